@@ -21,6 +21,11 @@ void EndProgrammingDisplay(ProgressDisplay& progress) {
     progress.ShowPercentage(false);
 }
 
+void AdvanceAndServe(ProgressDisplay& progress) {
+    progress.Advance();
+    progress.ProcessEvents();
+}
+
 void RequireImageSize(const std::vector<std::uint8_t>& image, std::size_t size, const char* what) {
     if (image.size() != size) {
         throw std::logic_error(std::string(what) + " holds " + std::to_string(image.size()) +

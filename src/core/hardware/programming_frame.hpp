@@ -30,6 +30,28 @@ void BeginVerifyingDisplay(ProgressDisplay& progress);
 // The display when no sequence runs: five spaces, maximum 100, position 0, percentage off.
 void EndProgrammingDisplay(ProgressDisplay& progress);
 
+// One step of a sequence: the bar moves on, then the window serves what is pending.
+void AdvanceAndServe(ProgressDisplay& progress);
+
+// The closing writes of the AVR sequences whose chip has a fuse, a fuse-high and a lock byte:
+// the values are kept in the driver, written in that order and read back. True when all three
+// read back as written.
+template <typename Chip>
+bool WriteAndCheckFusesAndLock(Chip& chip, std::uint8_t fuse, std::uint8_t fuse_high,
+                               std::uint8_t lock) {
+    chip.FuseBits = fuse;
+    chip.FuseHighBits = fuse_high;
+    chip.LockBits = lock;
+    chip.WriteFuseBits(fuse);
+    chip.WriteFuseHighBits(fuse_high);
+    chip.WriteLockBits(lock);
+    // Every byte is read back even when an earlier one already differs.
+    const bool fuse_ok = chip.ReadFuseBits() == fuse;
+    const bool fuse_high_ok = chip.ReadFuseHighBits() == fuse_high;
+    const bool lock_ok = chip.ReadLockBits() == lock;
+    return fuse_ok && fuse_high_ok && lock_ok;
+}
+
 // Stops with a clear error when a model's image does not have the size its chip is written with,
 // before anything is sent.
 void RequireImageSize(const std::vector<std::uint8_t>& image, std::size_t size, const char* what);

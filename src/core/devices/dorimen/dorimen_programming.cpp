@@ -25,10 +25,6 @@ ProgrammingResult ProgramDorimen(TATMEGA8& chip, ProgressDisplay& progress,
                                  const std::vector<std::uint8_t>& eeprom) {
     RequireImageSize(flash, TDorimen::kFirmwareSize, "Dorimen program image");
     RequireImageSize(eeprom, TDorimen::kEepromSize, "Dorimen EEPROM image");
-    const auto step = [&] {
-        progress.Advance();
-        progress.ProcessEvents();
-    };
     const auto reenter = [&] {
         chip.LeaveProgramming();
         return chip.EnterProgramming() == kEcho;
@@ -44,7 +40,7 @@ ProgrammingResult ProgramDorimen(TATMEGA8& chip, ProgressDisplay& progress,
 
     for (std::uint16_t a = 0; a < TDorimen::kEepromSize; ++a) {
         chip.WriteEepromByte(a, eeprom[a]);
-        if ((a & kPageMask) == kPageMask) step();
+        if ((a & kPageMask) == kPageMask) AdvanceAndServe(progress);
     }
     for (std::uint16_t w = 0; w < kWords; ++w) {
         chip.LoadFlashPageByte(0, w, flash[2u * w]);
@@ -62,7 +58,7 @@ ProgrammingResult ProgramDorimen(TATMEGA8& chip, ProgressDisplay& progress,
             chip.ChipErase();
             return kWriteError;
         }
-        if ((a & kPageMask) == kPageMask) step();
+        if ((a & kPageMask) == kPageMask) AdvanceAndServe(progress);
     }
     for (std::uint16_t w = 0; w < kWords; ++w) {
         // High byte first, as the chip's word is built.
@@ -72,19 +68,10 @@ ProgrammingResult ProgramDorimen(TATMEGA8& chip, ProgressDisplay& progress,
             chip.ChipErase();
             return kWriteError;
         }
-        if ((w & kPageMask) == kPageMask) step();
+        if ((w & kPageMask) == kPageMask) AdvanceAndServe(progress);
     }
 
-    chip.LockBits = kLock;
-    chip.FuseBits = kFuse;
-    chip.FuseHighBits = kFuseHigh;
-    chip.WriteFuseBits(kFuse);
-    chip.WriteFuseHighBits(kFuseHigh);
-    chip.WriteLockBits(kLock);
-    const bool fuse_ok = chip.ReadFuseBits() == kFuse;
-    const bool fuse_high_ok = chip.ReadFuseHighBits() == kFuseHigh;
-    const bool lock_ok = chip.ReadLockBits() == kLock;
-    if (fuse_ok && fuse_high_ok && lock_ok) return 1;
+    if (WriteAndCheckFusesAndLock(chip, kFuse, kFuseHigh, kLock)) return 1;
     chip.ChipErase();
     return kWriteError;
 }

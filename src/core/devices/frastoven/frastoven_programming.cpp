@@ -30,10 +30,6 @@ ProgrammingResult ProgramFrastoven(TATMEGA161& chip, ProgressDisplay& progress,
                                    const std::vector<std::uint8_t>& eeprom) {
     RequireImageSize(flash, TFrastoven::kFirmwareSize, "Frastoven program image");
     RequireImageSize(eeprom, TFrastoven::kEepromSize, "Frastoven EEPROM image");
-    const auto step = [&] {
-        progress.Advance();
-        progress.ProcessEvents();
-    };
 
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
     const std::uint8_t signature1 = chip.ReadSignatureByte(1);
@@ -45,14 +41,14 @@ ProgrammingResult ProgramFrastoven(TATMEGA161& chip, ProgressDisplay& progress,
 
     for (std::uint16_t a = 0; a < TFrastoven::kEepromSize; ++a) {
         chip.WriteEepromByte(a, eeprom[a]);
-        if (IsStep(a)) step();
+        if (IsStep(a)) AdvanceAndServe(progress);
     }
     for (std::uint16_t w = 0; w < kWords; ++w) {
         chip.LoadFlashPageByte(0, w, flash[2u * w]);
         chip.LoadFlashPageByte(1, w, flash[2u * w + 1]);
         if (IsStep(w)) {
             chip.WriteFlashPage(w);
-            step();
+            AdvanceAndServe(progress);
         }
     }
 
@@ -62,7 +58,7 @@ ProgrammingResult ProgramFrastoven(TATMEGA161& chip, ProgressDisplay& progress,
             chip.ChipErase();
             return kWriteError;
         }
-        if (IsStep(a)) step();
+        if (IsStep(a)) AdvanceAndServe(progress);
     }
     for (std::uint16_t w = 0; w < kWords; ++w) {
         const unsigned low = chip.ReadFlashByte(0, w);
@@ -71,7 +67,7 @@ ProgrammingResult ProgramFrastoven(TATMEGA161& chip, ProgressDisplay& progress,
             chip.ChipErase();
             return kWriteError;
         }
-        if (IsStep(w)) step();
+        if (IsStep(w)) AdvanceAndServe(progress);
     }
 
     chip.LockBits = kLock;

@@ -25,10 +25,6 @@ ProgrammingResult ProgramQirel(TATTINY26& chip, ProgressDisplay& progress,
                                const std::vector<std::uint8_t>& eeprom) {
     RequireImageSize(flash, TQirel::kFirmwareSize, "Qirel program image");
     RequireImageSize(eeprom, TQirel::kEepromSize, "Qirel EEPROM image");
-    const auto step = [&] {
-        progress.Advance();
-        progress.ProcessEvents();
-    };
 
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
     const std::uint8_t signature1 = chip.ReadSignatureByte(1);
@@ -40,14 +36,14 @@ ProgrammingResult ProgramQirel(TATTINY26& chip, ProgressDisplay& progress,
 
     for (std::uint16_t a = 0; a < TQirel::kEepromSize; ++a) {
         chip.WriteEepromByte(a, eeprom[a]);
-        if ((a & kPageMask) == kPageMask) step();
+        if ((a & kPageMask) == kPageMask) AdvanceAndServe(progress);
     }
     for (std::uint16_t w = 0; w < kWords; ++w) {
         chip.LoadFlashPageByte(0, w, flash[2u * w]);
         chip.LoadFlashPageByte(1, w, flash[2u * w + 1]);
         if ((w & kPageMask) == kPageMask) {
             chip.WriteFlashPage(w);
-            step();
+            AdvanceAndServe(progress);
         }
     }
 
@@ -57,7 +53,7 @@ ProgrammingResult ProgramQirel(TATTINY26& chip, ProgressDisplay& progress,
             chip.ChipErase();
             return kWriteError;
         }
-        if ((a & kPageMask) == kPageMask) step();
+        if ((a & kPageMask) == kPageMask) AdvanceAndServe(progress);
     }
     for (std::uint16_t w = 0; w < kWords; ++w) {
         if (chip.ReadFlashByte(0, w) != flash[2u * w] ||
@@ -65,20 +61,11 @@ ProgrammingResult ProgramQirel(TATTINY26& chip, ProgressDisplay& progress,
             chip.ChipErase();
             return kWriteError;
         }
-        if ((w & kPageMask) == kPageMask) step();
+        if ((w & kPageMask) == kPageMask) AdvanceAndServe(progress);
     }
 
-    chip.FuseBits = kFuse;
-    chip.FuseHighBits = kFuseHigh;
-    chip.LockBits = kLock;
-    chip.WriteFuseBits(kFuse);
-    chip.WriteFuseHighBits(kFuseHigh);
-    chip.WriteLockBits(kLock);
     // The driver keeps only the bits the chip has of the high fuse and the lock byte.
-    const bool fuse_ok = chip.ReadFuseBits() == kFuse;
-    const bool fuse_high_ok = chip.ReadFuseHighBits() == kFuseHigh;
-    const bool lock_ok = chip.ReadLockBits() == kLock;
-    if (fuse_ok && fuse_high_ok && lock_ok) return 1;
+    if (WriteAndCheckFusesAndLock(chip, kFuse, kFuseHigh, kLock)) return 1;
     chip.ChipErase();
     return kWriteError;
 }

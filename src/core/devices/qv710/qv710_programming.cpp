@@ -59,16 +59,7 @@ ProgrammingResult ProgramQv710(TATMEGA8& chip, ProgressDisplay& progress,
         if ((w & kPageMask) == kPageMask) progress.Advance();
     }
 
-    chip.FuseBits = kFuse;
-    chip.FuseHighBits = kFuseHigh;
-    chip.LockBits = kLock;
-    chip.WriteFuseBits(kFuse);
-    chip.WriteFuseHighBits(kFuseHigh);
-    chip.WriteLockBits(kLock);
-    const bool fuse_ok = chip.ReadFuseBits() == kFuse;
-    const bool fuse_high_ok = chip.ReadFuseHighBits() == kFuseHigh;
-    const bool lock_ok = chip.ReadLockBits() == kLock;
-    if (fuse_ok && fuse_high_ok && lock_ok) return 1;
+    if (WriteAndCheckFusesAndLock(chip, kFuse, kFuseHigh, kLock)) return 1;
     chip.ChipErase();
     return kWriteError;
 }

@@ -39,8 +39,7 @@ ProgrammingResult ProgramVelkar(TAT89S53& chip, ProgressDisplay& progress,
 
     for (std::uint16_t a = 0; a < kBytes; ++a) {
         chip.WriteFlashByte(a, image[a]);
-        progress.Advance();
-        progress.ProcessEvents();
+        AdvanceAndServe(progress);
     }
 
     BeginVerifyingDisplay(progress);
