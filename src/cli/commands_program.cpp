@@ -8,12 +8,7 @@
 
 #include "cli_commands.hpp"
 #include "cli_support.hpp"
-#include "devices/dorimen/dorimen.hpp"
-#include "devices/frastoven/frastoven.hpp"
-#include "devices/krv/krv.hpp"
-#include "devices/qirel/qirel.hpp"
-#include "devices/qv710/qv710.hpp"
-#include "devices/velkar/velkar.hpp"
+#include "devices/chip_of_model.hpp"
 #include "hardware/port_access.hpp"
 #include "hardware/programming_run.hpp"
 #include "hardware/simulated_cable.hpp"
@@ -145,16 +140,6 @@ class TerminalFrontEnd : public ProgrammingFrontEnd {
     void ShowElapsedTime(std::string_view text) override { elapsed = text; }
     std::string elapsed;
 };
-
-std::optional<ChipType> ChipOfModel(const TDevices& model) {
-    if (dynamic_cast<const TKRV*>(&model)) return ChipType::AT90LS4433;
-    if (dynamic_cast<const TQV710*>(&model)) return ChipType::ATmega8;
-    if (dynamic_cast<const TQirel*>(&model)) return ChipType::ATtiny26;
-    if (dynamic_cast<const TVelkar*>(&model)) return ChipType::AT89S53;
-    if (dynamic_cast<const TDorimen*>(&model)) return ChipType::ATmega8;
-    if (dynamic_cast<const TFrastoven*>(&model)) return ChipType::ATmega161;
-    return std::nullopt;
-}
 
 std::optional<unsigned long> Number(const std::string& text) {
     return ParseAddress(text);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/programming/programming_test_support.hpp"
+#include "devices/chip_of_model.hpp"
 #include "hardware/programming_run.hpp"
 #include "hardware/simulated_cable.hpp"
 #include "support/model_fixture.hpp"
@@ -30,6 +31,8 @@ TEST_P(EveryModel, ProgramsTheChipWithExactlyItsImagesFusesAndLocks) {
     vertanum::testing::Models models;
     TDevices& model = models.New(position);
     ASSERT_TRUE(models.messages.shown.empty()) << models.messages.Texts()[0];
+    // The simulator of the window and the command line seats the same chip.
+    ASSERT_EQ(ChipOfModel(model), facts.chip);
     const auto flash = model.FirmwareImage;
     const auto eeprom = model.EepromImage;
 
