@@ -43,13 +43,7 @@ class WindowProgrammingTest : public QObject {
         services.messages = &messages;
         services.dialogs = &dialogs;
         services.firmware_folder = &built_in_only;
-        DesktopOptions options;
-        options.simulator = true;
-        options.settings_file = dir.filePath("vertanum.conf");
-        options.help_folder = dir.filePath("help");
-        options.splash = false;
-        options.measure_clock = false;
-        options.sound = false;
+        DesktopOptions options = SandboxedSimulatorOptions(dir.path());
         int dialogs_shown = 0;
         options.answer_port_dialog = [&](TfrmSelectPort& dialog) {
             ++dialogs_shown;

@@ -47,6 +47,17 @@ MainWindowServices DesktopServices(MainWindowServices services) {
     return services;
 }
 
+DesktopOptions SandboxedSimulatorOptions(const QString& folder) {
+    DesktopOptions options;
+    options.simulator = true;
+    options.settings_file = folder + "/vertanum.conf";
+    options.help_folder = folder + "/help";
+    options.splash = false;
+    options.measure_clock = false;
+    options.sound = false;
+    return options;
+}
+
 DesktopWindow::DesktopWindow(MainWindowServices services, DesktopOptions options, QWidget* parent)
     : TfrmMain(DesktopServices(services), parent),
       options_(std::move(options)),

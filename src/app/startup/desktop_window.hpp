@@ -41,6 +41,10 @@ struct DesktopOptions {
     std::function<void(QDialog&)> answer_preview;
 };
 
+// A window on the simulated cable that leaves the user's things alone: its settings and manual
+// in `folder`, no splash, no clock measurement, no sound. For pictures and tests.
+DesktopOptions SandboxedSimulatorOptions(const QString& folder);
+
 // The main window with everything around it: the work environment (manual, port layer, stored
 // port), the splash sequence, the processor clock, and the commands Start, port dialog, report,
 // about and help.

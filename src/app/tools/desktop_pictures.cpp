@@ -64,13 +64,7 @@ int main(int argc, char* argv[]) {
     MainWindowServices services;
     services.messages = &messages;
     services.firmware_folder = &built_in_only;
-    DesktopOptions options;
-    options.simulator = true;
-    options.settings_file = dir.filePath("vertanum.conf");
-    options.help_folder = dir.filePath("help");
-    options.splash = false;
-    options.measure_clock = false;
-    options.sound = false;
+    DesktopOptions options = SandboxedSimulatorOptions(dir.path());
     bool ok = true;
     options.answer_port_dialog = [&](TfrmSelectPort& dialog) {
         dialog.edtSelectPort()->setCurrentIndex(0);
