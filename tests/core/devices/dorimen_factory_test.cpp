@@ -2,20 +2,17 @@
 // data: the resources' sizes and framing, and the parameter bytes the panels leave the factory
 // with, read the way the parameter editor decodes them.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "devices/dorimen/dorimen.hpp"
-#include "framework/device_registry.hpp"
-#include "framework/messages.hpp"
 #include "resources/resource_store.hpp"
+#include "support/model_fixture.hpp"
+#include "support/temp_folder.hpp"
 
 using namespace vertanum;
 
@@ -27,37 +24,16 @@ constexpr int kDorimenTech = 17;
 
 using Image = std::vector<std::uint8_t>;
 
-// A registry over the built-in resources only, so that a user's firmware folder cannot change
+// New documents over the built-in resources only, so that a user's firmware folder cannot change
 // what these tests see.
 struct NewDocuments {
-    NewDocuments() : registry(DeviceContext{&messages, nullptr}) { registry.BuildDeviceRegistry(); }
     TDevices& New(int position) {
-        TDevices& model = *registry.At(position);
+        TDevices& model = models.At(position);
         EXPECT_EQ(model.LoadFactoryImage(), 0) << model.ClassName();
-        EXPECT_TRUE(messages.shown.empty()) << model.ClassName();
+        EXPECT_TRUE(models.messages.shown.empty()) << model.ClassName();
         return model;
     }
-    RecordingMessages messages;
-    DeviceRegistry registry;
-};
-
-// A folder of its own for one test, removed afterwards.
-struct ScratchFolder {
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vertanum-dorimen-XXXXXX").string();
-        path = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    std::string Write(const std::string& name, const std::string& text) const {
-        const std::string file = path + "/" + name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
-    std::string path;
+    vertanum::testing::Models models;
 };
 
 // The decodings of the parameter editor.
@@ -177,8 +153,7 @@ TEST(DorimenFactory, TheOptionByteTakesOnlyBitZeroFromAFile) {
     ASSERT_EQ(factory_byte & 0x01, 0x01);
     ASSERT_NE(factory_byte & 0xFE, 0x00) << "bits 1..7 must show whether they are kept";
 
-    ScratchFolder folder;
-    ASSERT_FALSE(folder.path.empty());
+    vertanum::testing::TempFolder folder;
     for (const int value : {0, 1, 254, 255}) {
         const std::string path = folder.Write(
             "options.qcf", "[DEVICES]\r\nName=DORIMEN\r\nType=TDorimen\r\n[MEMORY]\r\n$004C*2=" +

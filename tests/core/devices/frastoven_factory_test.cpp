@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "devices/frastoven/frastoven.hpp"
-#include "framework/device_registry.hpp"
-#include "framework/messages.hpp"
 #include "resources/resource_store.hpp"
+#include "support/model_fixture.hpp"
 
 using namespace vertanum;
 
@@ -23,20 +22,16 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A new document of one Frastoven model, from the built-in factory data.
 struct NewDocument {
-    explicit NewDocument(int position) : registry(DeviceContext{&messages, nullptr}) {
-        registry.BuildDeviceRegistry();
-        model = registry.At(position);
-        result = model ? model->LoadFactoryImage() : -1;
-    }
+    explicit NewDocument(int position)
+        : model(&models.At(position)), result(model->LoadFactoryImage()) {}
     Bytes Firmware(unsigned from, std::size_t count) const {
         return Bytes(model->FirmwareImage.begin() + from,
                      model->FirmwareImage.begin() + from + count);
     }
 
-    RecordingMessages messages;
-    DeviceRegistry registry;
-    TDevices* model = nullptr;
-    std::int32_t result = 0;
+    vertanum::testing::Models models;
+    TDevices* model;
+    std::int32_t result;
 };
 
 Bytes Concat(std::initializer_list<Bytes> parts) {
@@ -140,7 +135,7 @@ TEST(FrastovenFactory, ResourcesHaveTheirSizesAndFillTheImagesFromTheStart) {
 
         NewDocument doc(r.position);
         ASSERT_EQ(doc.result, 0);
-        EXPECT_TRUE(doc.messages.shown.empty());
+        EXPECT_TRUE(doc.models.messages.shown.empty());
         EXPECT_EQ(doc.model->EepromImage, eeprom->bytes);
         EXPECT_EQ(doc.Firmware(0, stand_in_code.size()), stand_in_code);
         EXPECT_EQ(doc.Firmware(0, r.program_size), program->bytes);

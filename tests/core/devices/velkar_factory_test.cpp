@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "devices/velkar/velkar.hpp"
-#include "framework/device_registry.hpp"
-#include "framework/messages.hpp"
 #include "resources/resource_store.hpp"
+#include "support/model_fixture.hpp"
 
 using namespace vertanum;
 
@@ -163,21 +162,19 @@ std::string Hex(unsigned address) {
 
 class VelkarFactory : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_EQ(registry_.BuildDeviceRegistry(), 23); }
+    void SetUp() override { ASSERT_EQ(models_.registry.Count(), 23); }
 
     // A new document of the model at `position`: its image as the factory data leaves it.
     const Bytes& NewDocument(int position) {
-        TDevices* model = registry_.At(position);
-        EXPECT_NE(model, nullptr);
-        EXPECT_EQ(model->LoadFactoryImage(), 0);
-        EXPECT_TRUE(messages_.shown.empty()) << messages_.shown.front().text;
-        return model->FirmwareImage;
+        TDevices& model = models_.At(position);
+        EXPECT_EQ(model.LoadFactoryImage(), 0);
+        EXPECT_TRUE(models_.messages.shown.empty()) << models_.messages.shown.front().text;
+        return model.FirmwareImage;
     }
-    TDevices& Model(int position) { return *registry_.At(position); }
+    TDevices& Model(int position) { return models_.At(position); }
 
   private:
-    RecordingMessages messages_;
-    DeviceRegistry registry_{DeviceContext{&messages_, nullptr}};
+    vertanum::testing::Models models_;
 };
 
 }  // namespace
