@@ -112,14 +112,14 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::BuildMenu() {
-    for (const MenuSpec& spec : MainMenu()) {
-        QMenu* menu = menuBar()->addMenu(Text(spec.caption));
+    for (const MenuSpec& entry : MainMenu()) {
+        QMenu* menu = menuBar()->addMenu(Text(entry.caption));
         QAction* top = menu->menuAction();
-        top->setObjectName(Text(spec.name));
-        actions_[std::string(spec.name)] = top;
+        top->setObjectName(Text(entry.name));
+        actions_[std::string(entry.name)] = top;
         // Opening a menu commits a pending edit and refreshes the enabling of its items.
         connect(menu, &QMenu::aboutToShow, this, [this, top] { OnClickMainMenuEvent(top); });
-        for (const MenuItemSpec& item : spec.items) {
+        for (const MenuItemSpec& item : entry.items) {
             QAction* action = menu->addAction(CommandIcon(item.icon), Text(item.caption));
             action->setObjectName(Text(item.name));
             if (!item.hint.empty()) {
@@ -143,26 +143,26 @@ void TfrmMain::BuildToolBar() {
     tool_bar_->setIconSize(QSize(32, 32));
     tool_bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     tool_bar_->setContextMenuPolicy(Qt::PreventContextMenu);
-    for (const ToolButtonSpec& spec : MainToolBar()) {
-        if (spec.name.empty()) {
+    for (const ToolButtonSpec& tool : MainToolBar()) {
+        if (tool.name.empty()) {
             tool_bar_->addSeparator();
             continue;
         }
-        auto* action = new QAction(CommandIcon(spec.icon), Text(spec.caption), tool_bar_);
-        action->setObjectName(Text(spec.name));
-        action->setToolTip(Text(spec.hint));
-        action->setStatusTip(Text(spec.hint));
+        auto* action = new QAction(CommandIcon(tool.icon), Text(tool.caption), tool_bar_);
+        action->setObjectName(Text(tool.name));
+        action->setToolTip(Text(tool.hint));
+        action->setStatusTip(Text(tool.hint));
         tool_bar_->addAction(action);
         auto* button = qobject_cast<QToolButton*>(tool_bar_->widgetForAction(action));
         if (button) {
-            button->setObjectName(Text(spec.name));
+            button->setObjectName(Text(tool.name));
             button->setFixedSize(39, 38);
             button->setAutoRaise(true);
-            buttons_[std::string(spec.name)] = button;
+            buttons_[std::string(tool.name)] = button;
         }
         connect(action, &QAction::triggered, this,
                 [this, action] { OnClickMainMenuEvent(action); });
-        actions_[std::string(spec.name)] = action;
+        actions_[std::string(tool.name)] = action;
     }
 }
 

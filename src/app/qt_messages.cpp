@@ -72,11 +72,11 @@ MessageAnswer QtMessages::Show(const MessageBox& box) {
                        QMessageBox::NoButton, parent_);
     dialog.setObjectName("messageBox");
     std::vector<std::pair<QAbstractButton*, MessageAnswer>> made;
-    for (const ButtonSpec& spec : ButtonsOf(box.buttons)) {
-        QPushButton* button = dialog.addButton(QString::fromUtf8(spec.text), spec.role);
-        made.emplace_back(button, spec.answer);
-        if (spec.answer == box.default_answer) dialog.setDefaultButton(button);
-        if (spec.answer == EscapeAnswer(box.buttons)) dialog.setEscapeButton(button);
+    for (const ButtonSpec& choice : ButtonsOf(box.buttons)) {
+        QPushButton* button = dialog.addButton(QString::fromUtf8(choice.text), choice.role);
+        made.emplace_back(button, choice.answer);
+        if (choice.answer == box.default_answer) dialog.setDefaultButton(button);
+        if (choice.answer == EscapeAnswer(box.buttons)) dialog.setEscapeButton(button);
     }
     dialog.exec();
     for (const auto& [button, answer] : made) {

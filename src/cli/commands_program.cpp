@@ -183,12 +183,12 @@ std::optional<StuckBit> StuckAgainstImage(ChipMemory memory, const std::string& 
     return StuckBit{memory, static_cast<std::uint32_t>(address), bit, !image_bit};
 }
 
-std::optional<SimulatorSetup> ParseSimulator(const std::string& spec, const TDevices& model,
+std::optional<SimulatorSetup> ParseSimulator(const std::string& port_option, const TDevices& model,
                                              std::string& error) {
     SimulatorSetup setup;
     setup.chip = ChipOfModel(model);
-    if (spec == "sim") return setup;
-    std::stringstream options(spec.substr(4));
+    if (port_option == "sim") return setup;
+    std::stringstream options(port_option.substr(4));
     std::string option;
     while (std::getline(options, option, ',')) {
         const auto eq = option.find('=');

@@ -68,15 +68,15 @@ Patch Words16(unsigned offset, std::initializer_list<std::uint16_t> words) {
     return p;
 }
 
-std::vector<std::uint8_t> Build(const ResourceSpec& spec) {
-    std::vector<std::uint8_t> out(spec.size, spec.fill);
+std::vector<std::uint8_t> Build(const ResourceSpec& resource) {
+    std::vector<std::uint8_t> out(resource.size, resource.fill);
     std::size_t code_size = 0;
-    if (spec.kind == ResourceSpec::Kind::Program) {
-        auto code = StandInCode(spec.chip);
+    if (resource.kind == ResourceSpec::Kind::Program) {
+        auto code = StandInCode(resource.chip);
         code_size = code.size();
-        if (code_size > out.size()) throw std::logic_error(spec.name + ": too small for code");
+        if (code_size > out.size()) throw std::logic_error(resource.name + ": too small for code");
         std::copy(code.begin(), code.end(), out.begin());
-        std::uint32_t x = Seed(spec.name);
+        std::uint32_t x = Seed(resource.name);
         for (std::size_t i = code_size; i < out.size(); ++i) {
             x ^= x << 13;  // xorshift32: fixed, and the same on every machine
             x ^= x >> 17;
@@ -84,12 +84,12 @@ std::vector<std::uint8_t> Build(const ResourceSpec& spec) {
             out[i] = static_cast<std::uint8_t>(x >> 24);
         }
     }
-    for (const auto& p : spec.patches) {
+    for (const auto& p : resource.patches) {
         if (p.offset < code_size) {
-            throw std::logic_error(spec.name + ": a patch overwrites the stand-in code");
+            throw std::logic_error(resource.name + ": a patch overwrites the stand-in code");
         }
         if (p.offset + p.bytes.size() > out.size()) {
-            throw std::logic_error(spec.name + ": a patch lies past the end");
+            throw std::logic_error(resource.name + ": a patch lies past the end");
         }
         std::copy(p.bytes.begin(), p.bytes.end(), out.begin() + p.offset);
     }

@@ -50,7 +50,7 @@ Patch Words16(unsigned offset, std::initializer_list<std::uint16_t> words);
 
 // The bytes of a resource. Throws std::logic_error for a patch outside the resource or over the
 // stand-in code.
-std::vector<std::uint8_t> Build(const ResourceSpec& spec);
+std::vector<std::uint8_t> Build(const ResourceSpec& resource);
 
 // The length of the stand-in code at the start of a program image of `chip`.
 std::size_t StandInCodeSize(Chip chip);

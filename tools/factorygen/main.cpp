@@ -49,13 +49,13 @@ int main(int argc, char** argv) {
     int differences = 0;
     std::set<std::string> names;
     try {
-        for (const auto& spec : Resources(only)) {
-            if (!names.insert(spec.name).second) {
-                std::cerr << spec.name << ": listed twice\n";
+        for (const auto& resource : Resources(only)) {
+            if (!names.insert(resource.name).second) {
+                std::cerr << resource.name << ": listed twice\n";
                 return 1;
             }
-            const auto bytes = Build(spec);
-            const std::string path = dir + "/" + spec.name + ".bin";
+            const auto bytes = Build(resource);
+            const std::string path = dir + "/" + resource.name + ".bin";
             if (check) {
                 std::ifstream in(path, std::ios::binary);
                 std::string old((std::istreambuf_iterator<char>(in)),
