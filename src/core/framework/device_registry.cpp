@@ -1,10 +1,22 @@
 #include "framework/device_registry.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <string_view>
 
 #include "config/configuration_file.hpp"
 
 namespace vertanum {
+
+namespace {
+
+bool SameLettersIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
 
 int DeviceRegistry::BuildDeviceRegistry() {
     models_.clear();
@@ -50,6 +62,13 @@ int DeviceRegistry::Find(const std::string& model) const {
     for (int i = 0; i < Count(); ++i) {
         const auto& m = *models_[static_cast<std::size_t>(i)];
         if (m.ClassName() == model || m.Name == model) return i;
+    }
+    // Engineers type "qirel" for QIREL and "dorimen" for DORIMEN; no two models differ only in
+    // case, so the spelling of the letters never picks another model.
+    for (int i = 0; i < Count(); ++i) {
+        const auto& m = *models_[static_cast<std::size_t>(i)];
+        if (SameLettersIgnoringCase(m.ClassName(), model) || SameLettersIgnoringCase(m.Name, model))
+            return i;
     }
     return -1;
 }

@@ -39,7 +39,8 @@ class DeviceRegistry {
     int GetTypeDevicesOfFile(const std::string& path) const;
 
     // The position of a model named by its class name (TKRV), its Name (KRV) or its position;
-    // -1 when nothing matches. For the command line.
+    // an exact spelling first, then the Latin letters in any case; -1 when nothing matches. For
+    // the command line.
     int Find(const std::string& model) const;
 
   private:

@@ -129,13 +129,18 @@ TEST(Registry, DetectsAFilesModelByItsExactClassName) {
     EXPECT_EQ(models.registry.GetTypeDevicesOfFile(dir.Path("")), -1);  // a folder
 }
 
-TEST(Registry, FindsAModelByClassNameNameOrPosition) {
+TEST(Registry, FindsAModelByClassNameNameOrPositionInAnyCase) {
     Models models;
     EXPECT_EQ(models.registry.Find("TKRV"), 7);
     EXPECT_EQ(models.registry.Find("KRV"), 7);
     EXPECT_EQ(models.registry.Find("7"), 7);
     EXPECT_EQ(models.registry.Find("ZOZVelkar"), 22);
     EXPECT_EQ(models.registry.Find("23"), -1);
-    EXPECT_EQ(models.registry.Find("krv"), -1);
     EXPECT_EQ(models.registry.Find(""), -1);
+    EXPECT_EQ(models.registry.Find("KRV2"), -1);
+    // Any case of the Latin letters names the same model.
+    EXPECT_EQ(models.registry.Find("krv"), 7);
+    EXPECT_EQ(models.registry.Find("qirel"), 21);
+    EXPECT_EQ(models.registry.Find("tdorimen34"), 16);
+    EXPECT_EQ(models.registry.Find("zozvelkar"), 22);
 }
