@@ -3,7 +3,8 @@
 // With the real clock a sequence cannot be faster than the floor it sets itself: the sum of its
 // mandated waits, the bit time of every SPI byte (16 half-bits of 1.1 µs) and the clock
 // calibration of its link (1.5 s). The benchmark reports the wall time against that floor; what
-// lies above it is ours (the port layer, the simulated chip, the loops) and should stay below 2 %.
+// lies above it is ours (the port layer, the simulated chip, the loops) and should stay below 2 %
+// of the sequence's floor without the calibration.
 //
 // With the virtual clock the same run costs only CPU: a whole Velkar run (24 576 single-byte
 // instructions) must stay well under a second so that the tests of all 23 models stay fast.
@@ -87,7 +88,10 @@ void BM_SequenceOnRealClock(benchmark::State& state, Target target) {
     wall_us /= static_cast<double>(state.iterations());
     state.counters["floor_s"] = floor_us / 1e6;
     state.counters["wall_s"] = wall_us / 1e6;
-    state.counters["overhead_pct"] = (wall_us - floor_us) / floor_us * 100.0;
+    // The calibration lies in both the wall time and the floor; the percentage is taken of the
+    // sequence's own floor so that those 1.5 s do not make our overhead look smaller.
+    state.counters["overhead_pct"] =
+        (wall_us - floor_us) / (floor_us - kCalibrationMicroseconds) * 100.0;
 }
 
 void BM_SequenceOnVirtualClock(benchmark::State& state, Target target) {

@@ -37,6 +37,8 @@ std::vector<ButtonSpec> ButtonsOf(MessageButtons buttons) {
     switch (buttons) {
         case MessageButtons::Ok:
             return {ok};
+        case MessageButtons::Cancel:
+            return {cancel};
         case MessageButtons::OkCancel:
             return {ok, cancel};
         case MessageButtons::YesNo:
@@ -54,6 +56,7 @@ MessageAnswer EscapeAnswer(MessageButtons buttons) {
             return MessageAnswer::Ok;
         case MessageButtons::YesNo:
             return MessageAnswer::No;
+        case MessageButtons::Cancel:
         case MessageButtons::OkCancel:
         case MessageButtons::YesNoCancel:
             return MessageAnswer::Cancel;

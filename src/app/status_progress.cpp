@@ -6,6 +6,8 @@ namespace vertanum::app {
 
 void StatusProgress::SetStatus(std::string_view text) {
     label_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    // Some sequences serve no window events for seconds; the new phase is drawn at once.
+    label_->repaint();
 }
 
 std::string StatusProgress::Status() const {

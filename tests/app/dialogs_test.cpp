@@ -104,6 +104,19 @@ class DialogsTest : public QObject {
         QCOMPARE(messages.Show({MessageIcon::Question, "Заменить?", MessageButtons::OkCancel,
                                 MessageAnswer::Ok}),
                  MessageAnswer::Cancel);
+
+        // A box that only lets the user give up has one button, "Отмена", and no "OK".
+        bool has_ok = true;
+        WhenModal([&](QWidget* modal) {
+            has_ok = ButtonWithText(modal, "OK") != nullptr;
+            QPushButton* cancel = ButtonWithText(modal, "Отмена");
+            QVERIFY(cancel);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        QCOMPARE(messages.Show({MessageIcon::Error, "Порт не открыт.", MessageButtons::Cancel,
+                                MessageAnswer::Cancel}),
+                 MessageAnswer::Cancel);
+        QVERIFY(!has_ok);
     }
 };
 

@@ -7,7 +7,7 @@
 namespace vertanum {
 
 enum class MessageIcon { Error, Warning, Information, Question };
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageButtons { Ok, Cancel, OkCancel, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 // One modal message box. In `text` a "\r" is a line break, as the box shows it.

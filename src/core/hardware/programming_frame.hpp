@@ -52,6 +52,15 @@ bool WriteAndCheckFusesAndLock(Chip& chip, std::uint8_t fuse, std::uint8_t fuse_
     return fuse_ok && fuse_high_ok && lock_ok;
 }
 
+// Verification of one program word on the page-mode AVR chips: the low byte, then the high byte,
+// both always read, compared with the image's word.
+template <typename Chip>
+bool ProgramWordMatches(Chip& chip, std::uint16_t word, const std::vector<std::uint8_t>& flash) {
+    const unsigned low = chip.ReadFlashByte(0, word);
+    const unsigned high = chip.ReadFlashByte(1, word);
+    return low == flash[2u * word] && high == flash[2u * word + 1];
+}
+
 // Stops with a clear error when a model's image does not have the size its chip is written with,
 // before anything is sent.
 void RequireImageSize(const std::vector<std::uint8_t>& image, std::size_t size, const char* what);

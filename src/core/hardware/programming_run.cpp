@@ -32,10 +32,17 @@ MessageAnswer ShowWithAttention(Messages& messages, ProgrammingFrontEnd& front_e
     return answer;
 }
 
-void ShowFailure(Messages& messages, ProgrammingFrontEnd& front_end, std::string text) {
-    ShowWithAttention(messages, front_end,
-                      {MessageIcon::Error, std::move(text), MessageButtons::Ok, MessageAnswer::Ok},
+void ShowFailure(Messages& messages, ProgrammingFrontEnd& front_end, std::string text,
+                 MessageButtons buttons = MessageButtons::Ok) {
+    const MessageAnswer answer =
+        buttons == MessageButtons::Cancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
+    ShowWithAttention(messages, front_end, {MessageIcon::Error, std::move(text), buttons, answer},
                       FlashFlags::Caption);
+}
+
+// The cable boxes offer only to give up: nothing can go on until the cable or port is mended.
+void ShowCableFailure(Messages& messages, ProgrammingFrontEnd& front_end, std::string text) {
+    ShowFailure(messages, front_end, std::move(text), MessageButtons::Cancel);
 }
 
 const char* FailureMessage(ProgrammingResult result) {
@@ -107,11 +114,11 @@ std::int32_t ProgrammingRun(TDevices& model, ProgressDisplay& progress, std::uin
     if (cable < 0) {
         cable = CableCheck();
         if (cable == kCableDriverNotOpen) {
-            ShowFailure(messages, front_end, kPortNotOpenMessage);
+            ShowCableFailure(messages, front_end, kPortNotOpenMessage);
             return -1;
         }
         if (cable == kCableSenseHigh || cable == kCableSenseLow) {
-            ShowFailure(messages, front_end, kCheckCableMessage);
+            ShowCableFailure(messages, front_end, kCheckCableMessage);
             return -1;
         }
     }
@@ -145,10 +152,10 @@ std::int32_t ProgrammingRun(TDevices& model, ProgressDisplay& progress, std::uin
         end = NowMilliseconds();
         front_end.ShowElapsedTime(FormatElapsed(static_cast<std::uint32_t>(end - start)));
         PlayEndSound(front_end, model.Context().resources);
-        ShowWithAttention(
-            messages, front_end,
-            {MessageIcon::Information, kSuccessMessage, MessageButtons::Ok, MessageAnswer::Ok},
-            FlashFlags::CaptionAndTaskbar);
+        // The window is already flashing for the success box.
+        messages.Show(
+            {MessageIcon::Information, kSuccessMessage, MessageButtons::Ok, MessageAnswer::Ok});
+        front_end.FlashMainWindow(FlashFlags::Stop);
         run_result = 1;
     }
     front_end.ShowElapsedTime(FormatElapsed(static_cast<std::uint32_t>(end - start)));

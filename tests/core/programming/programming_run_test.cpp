@@ -118,6 +118,7 @@ TEST(ProgrammingRun, DriverNotOpenRunsNoSequenceAndLeavesTheTimeAlone) {
     EXPECT_EQ(run.Go(), -1);
     EXPECT_EQ(run.messages.Texts(), std::vector<std::string>{kPortNotOpenMessage});
     EXPECT_EQ(run.messages.shown[0].icon, MessageIcon::Error);
+    EXPECT_EQ(run.messages.shown[0].buttons, MessageButtons::Cancel);
     EXPECT_EQ(run.model.calls, 0);
     EXPECT_TRUE(run.front_end.elapsed.empty());
 }
@@ -127,6 +128,7 @@ TEST(ProgrammingRun, MissingCableIsCheckedTwiceThenReported) {
     RunBench run;
     EXPECT_EQ(run.Go(), -1);
     EXPECT_EQ(run.messages.Texts(), std::vector<std::string>{kCheckCableMessage});
+    EXPECT_EQ(run.messages.shown[0].buttons, MessageButtons::Cancel);
     EXPECT_EQ(run.model.calls, 0);
     // Each check gives up after its first half-second sleep.
     EXPECT_DOUBLE_EQ(session.Clock().ElapsedMicroseconds(), 1e6);
@@ -176,25 +178,25 @@ TEST(ProgrammingRun, ResultCodesGiveTheirMessageTimeAndAttention) {
          kSuccessMessage,
          MessageIcon::Information,
          {"01:15", "01:15"},
-         {F::CaptionAndTaskbar, F::CaptionAndTaskbar, F::Stop}},
+         {F::CaptionAndTaskbar, F::Stop}},
         {2,
          1,
          kSuccessMessage,
          MessageIcon::Information,
          {"01:15", "01:15"},
-         {F::CaptionAndTaskbar, F::CaptionAndTaskbar, F::Stop}},
+         {F::CaptionAndTaskbar, F::Stop}},
         {12289,
          1,
          kSuccessMessage,
          MessageIcon::Information,
          {"01:15", "01:15"},
-         {F::CaptionAndTaskbar, F::CaptionAndTaskbar, F::Stop}},
+         {F::CaptionAndTaskbar, F::Stop}},
         {-4,
          1,
          kSuccessMessage,
          MessageIcon::Information,
          {"01:15", "01:15"},
-         {F::CaptionAndTaskbar, F::CaptionAndTaskbar, F::Stop}},
+         {F::CaptionAndTaskbar, F::Stop}},
     };
     for (const Row& r : rows) {
         SimulationSession session(std::nullopt);

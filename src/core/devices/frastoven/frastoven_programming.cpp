@@ -61,9 +61,7 @@ ProgrammingResult ProgramFrastoven(TATMEGA161& chip, ProgressDisplay& progress,
         if (IsStep(a)) AdvanceAndServe(progress);
     }
     for (std::uint16_t w = 0; w < kWords; ++w) {
-        const unsigned low = chip.ReadFlashByte(0, w);
-        const unsigned high = chip.ReadFlashByte(1, w);
-        if (high * 256u + low != flash[2u * w] + 256u * flash[2u * w + 1]) {
+        if (!ProgramWordMatches(chip, w, flash)) {
             chip.ChipErase();
             return kWriteError;
         }

@@ -56,8 +56,7 @@ ProgrammingResult ProgramQirel(TATTINY26& chip, ProgressDisplay& progress,
         if ((a & kPageMask) == kPageMask) AdvanceAndServe(progress);
     }
     for (std::uint16_t w = 0; w < kWords; ++w) {
-        if (chip.ReadFlashByte(0, w) != flash[2u * w] ||
-            chip.ReadFlashByte(1, w) != flash[2u * w + 1]) {
+        if (!ProgramWordMatches(chip, w, flash)) {
             chip.ChipErase();
             return kWriteError;
         }
