@@ -29,12 +29,13 @@ struct Document {
 // The whole build of the KRV map (about 1 500 rows): factory images, decoding, rows.
 void BM_BuildEditorKrv(benchmark::State& state) {
     Document doc;
+    std::size_t rows = 0;
     for (auto _ : state) {
         if (doc.Editor().BuildEditor(doc.host, doc.Model()) != 0) state.SkipWithError("build");
-        benchmark::DoNotOptimize(doc.Editor().Rows());
+        rows = doc.Editor().Rows()->Count();
         doc.Editor().CloseEditor();
     }
-    state.counters["rows"] = 1521;
+    state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_BuildEditorKrv)->Unit(benchmark::kMicrosecond);
 
@@ -44,11 +45,15 @@ void BM_ApplyEditorKrvAccessCode(benchmark::State& state) {
     doc.Editor().BuildEditor(doc.host, doc.Model());
     int code = 0;
     std::string error;
+    double refused = 0;
     for (auto _ : state) {
         code = (code + 2) % 10000;
+        error.clear();
         doc.Editor().ApplyEditor("AccessCode17", std::to_string(code), error, doc.Model());
-        benchmark::DoNotOptimize(error);
+        // A code that another partition already has is refused after the same comparison.
+        if (!error.empty()) ++refused;
     }
+    state.counters["refused"] = refused;
 }
 BENCHMARK(BM_ApplyEditorKrvAccessCode)->Unit(benchmark::kMicrosecond);
 

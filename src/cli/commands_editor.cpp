@@ -38,11 +38,12 @@ std::unique_ptr<EditorSession> OpenEditor(const std::optional<std::string>& file
     s->editor = s->editors.At(s->document->position);
     TDevices& model = *s->document->model;
     if (!s->editor || s->editor->BuildEditor(s->host, model) < 0) {
-        std::string text = "Файл " + model.FileName + " поврежден.\rЗагрузка невозможна.";
+        s->document->messages.Error("Файл " + model.FileName + " поврежден.\rЗагрузка невозможна.");
+        // What went wrong inside, for whoever looks into it; the message above stays the one the
+        // user knows.
         if (s->editor && !s->editor->BuildFailure().empty()) {
-            text += "\r" + s->editor->BuildFailure();
+            std::cerr << "vertanum-cli: " << s->editor->BuildFailure() << "\n";
         }
-        s->document->messages.Error(text);
         return nullptr;
     }
     model.Opened = true;

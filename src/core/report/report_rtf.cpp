@@ -1,6 +1,7 @@
 #include "report/report_rtf.hpp"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "text/cp1251.hpp"
 #include "text/utf8.hpp"
@@ -14,6 +15,17 @@ constexpr int kTwipsPerUnit = 14;
 constexpr int kCaptionLeft = 20 * kTwipsPerUnit;
 constexpr int kValueLeft = 392 * kTwipsPerUnit;
 constexpr int kBandRight = 740 * kTwipsPerUnit;
+constexpr int kDeviceCaptionLeft = 128 * kTwipsPerUnit;
+constexpr int kDateLeft = 184 * kTwipsPerUnit;
+constexpr int kTimeLeft = 260 * kTwipsPerUnit;
+
+// A paragraph at the band's left edge; tab stops are given in layout units from the page's left
+// margin, as the positions of the layout are.
+std::string Paragraph(std::initializer_list<int> tab_stops = {}) {
+    std::string out = "\\pard\\li" + std::to_string(kCaptionLeft);
+    for (const int stop : tab_stops) out += "\\tx" + std::to_string(stop);
+    return out;
+}
 
 void AppendRtfCodePoint(std::string& out, char32_t cp) {
     if (cp == '\\' || cp == '{' || cp == '}') {
@@ -79,9 +91,9 @@ std::string WriteReportRtf(const ReportDocument& document) {
            "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}" + RtfText(" из ") +
            "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 1}}\\par}\n";
 
-    out += "\\pard\\li" + std::to_string(kCaptionLeft) + "\\f0\\fs20 " + RtfText(kReportHeading) +
-           "\\tab " + RtfText(document.device_caption) + "\\par\n";
-    out += "\\pard\\li" + std::to_string(kCaptionLeft) + "\\fs20\\par\n";
+    out += Paragraph({kDeviceCaptionLeft}) + "\\f0\\fs20 " + RtfText(kReportHeading) + "\\tab " +
+           RtfText(document.device_caption) + "\\par\n";
+    out += Paragraph() + "\\fs20\\par\n";
 
     out += RowStart(true) + "\\fs20\\b " + Cell(kReportParameterHead) + Cell(kReportValueHead) +
            "\\b0\\row\n";
@@ -89,11 +101,10 @@ std::string WriteReportRtf(const ReportDocument& document) {
         out += RowStart(false) + "\\fs16 " + Cell(r.Caption) + Cell(r.Result) + "\\row\n";
     }
 
-    out += "\\pard\\li" + std::to_string(kCaptionLeft) + "\\fs20\\par\n";
-    out += "\\pard\\li" + std::to_string(kCaptionLeft) + "\\fs20 " + RtfText(kReportCreatedLabel) +
-           " " + RtfText(document.date) + " " + RtfText(document.time) + "\\par\n";
-    out += "\\pard\\li" + std::to_string(kCaptionLeft) + "\\brdrb\\brdrs\\brdrw10\\fs12 " +
-           RtfText(kReportClosingLine) + "\\par\n";
+    out += Paragraph() + "\\fs20\\par\n";
+    out += Paragraph({kDateLeft, kTimeLeft}) + "\\fs20 " + RtfText(kReportCreatedLabel) + "\\tab " +
+           RtfText(document.date) + "\\tab " + RtfText(document.time) + "\\par\n";
+    out += Paragraph() + "\\brdrb\\brdrs\\brdrw10\\fs12 " + RtfText(kReportClosingLine) + "\\par\n";
     out += "}\n";
     return out;
 }

@@ -126,10 +126,13 @@ TEST(CliEditor, ReportWritesTextOrRtf) {
     EXPECT_EQ(RunCli({"report", "--new", "KRV"}).exit_code, 2);
 }
 
-TEST(CliEditor, ADamagedDocumentIsRefusedWithTheLoadingMessage) {
+TEST(CliEditor, AFileOfNoModelOrNoFileIsRefusedWithTheReason) {
     TempFolder dir;
     const auto path = dir.Write("bad.qcf", "[DEVICES]\r\nType=TNothing\r\n");
     auto r = RunCli({"show", path});
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(RunCli({"show", dir.Path("missing.qcf")}).exit_code, 1);
+    EXPECT_NE(r.err.find("не относится ни к одной модели"), std::string::npos) << r.err;
+    auto missing = RunCli({"show", dir.Path("missing.qcf")});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find("не найден"), std::string::npos) << missing.err;
 }

@@ -53,7 +53,10 @@ TEST(ReportRtf, IsWindows1251WithEveryCharacterEscaped) {
     EXPECT_EQ(depth, 0);
     // "КРВ" in Windows-1251 is CA D0 C2.
     EXPECT_NE(rtf.find("\\'ca\\'d0\\'c2"), std::string::npos);
-    EXPECT_NE(rtf.find(RtfText("Время создания отчета:") + " 05.03.2024 14:07:09"),
+    // The caption, the date and the time stand at their places of the layout (units of 14 twips).
+    EXPECT_NE(rtf.find("\\tx1792\\f0\\fs20 " + RtfText("Вертанум.") + "\\tab "), std::string::npos);
+    EXPECT_NE(rtf.find("\\tx2576\\tx3640\\fs20 " + RtfText("Время создания отчета:") +
+                       "\\tab 05.03.2024\\tab 14:07:09"),
               std::string::npos);
     EXPECT_NE(rtf.find("\\fldinst PAGE"), std::string::npos);
     EXPECT_NE(rtf.find("\\fldinst NUMPAGES"), std::string::npos);
