@@ -69,8 +69,8 @@ void RequireImageSize(const std::vector<std::uint8_t>& image, std::size_t size, 
 // the port on the driver's link, run `sequence(chip)`, and whatever way it ends (a result or an
 // exception) leave programming mode, release the driver and put the display back.
 //
-// A port that cannot be opened (the user has been told why) ends the run with kNoAnswer before
-// a single line of the cable is driven.
+// A port that cannot be opened (the user has been told why) ends the run with kNoAnswer without
+// running the sequence; leaving programming mode still puts the lines back to rest.
 template <typename Chip, typename Sequence>
 ProgrammingResult ProgramInFrame(ProgressDisplay& progress, Messages& messages, std::uint16_t port,
                                  int maximum, Sequence&& sequence) {
