@@ -112,7 +112,9 @@ bool PpdevBackend::Open() {
 }
 
 void PpdevBackend::Release() {
-    if (Port* port = Claimed()) system_->Ioctl(port->fd, PPRELEASE, nullptr);
+    if (claimed_ >= 0) {
+        system_->Ioctl(ports_[static_cast<std::size_t>(claimed_)].fd, PPRELEASE, nullptr);
+    }
     claimed_ = -1;
 }
 
@@ -134,16 +136,54 @@ void PpdevBackend::SelectPort(std::uint8_t number) {
     if (index == claimed_) return;
     Release();
     selected_ = index;
-    Port& port = ports_[static_cast<std::size_t>(index)];
+    claim_refused_ = false;
+}
+
+void PpdevBackend::SetClaimProblem(const Port& port, const std::string& text) {
+    const std::string prefix = "Порт /dev/" + port.name + " ";
+    problems_.erase(
+        std::remove_if(problems_.begin(), problems_.end(),
+                       [&](const std::string& problem) { return problem.rfind(prefix, 0) == 0; }),
+        problems_.end());
+    if (!text.empty()) problems_.push_back(text);
+}
+
+PpdevBackend::Port* PpdevBackend::ClaimSelected() {
+    if (selected_ < 0) return nullptr;
+    Port& port = ports_[static_cast<std::size_t>(selected_)];
+    if (IsClaimed()) return &port;
+    if (claim_refused_) return nullptr;
+    // PPCLAIM sleeps until the present holder (a printer driver in the middle of a job, another
+    // program on ppdev) lets go, and the user-interface thread would hang with it. The kernel
+    // names the holder here, "none" when there is none.
+    const auto active = system_->ReadText("/proc/sys/dev/parport/" + port.name + "/devices/active");
+    if (active) {
+        std::istringstream in(*active);
+        std::string holder;
+        in >> holder;
+        if (!holder.empty() && holder != "none") {
+            claim_refused_ = true;
+            SetClaimProblem(port, "Порт /dev/" + port.name + " занят: им пользуется " + holder +
+                                      ". Дождитесь, пока он освободится, и повторите.");
+            return nullptr;
+        }
+    }
     const int error = system_->Ioctl(port.fd, PPCLAIM, nullptr);
     if (error != 0) {
-        problems_.push_back("Порт /dev/" + port.name +
-                            " занят другой программой: " + std::strerror(-error) + ".");
-        return;
+        claim_refused_ = true;
+        SetClaimProblem(
+            port, "Порт /dev/" + port.name + " не удалось занять: " + std::strerror(-error) + ".");
+        return nullptr;
     }
-    claimed_ = index;
-    unsigned char data = 0;
-    if (system_->Ioctl(port.fd, PPRDATA, &data) == 0) data_ = data;
+    claimed_ = selected_;
+    SetClaimProblem(port, "");
+    // The levels set before the claim are the ones the program means; the port gets them now.
+    WriteData(port);
+    return &port;
+}
+
+void PpdevBackend::WriteData(Port& port) {
+    system_->Ioctl(port.fd, PPWDATA, &data_);
 }
 
 std::uint16_t PpdevBackend::BaseAddress() {
@@ -158,7 +198,7 @@ std::uint16_t PpdevBackend::BaseAddress() {
 }
 
 void PpdevBackend::Init() {
-    Port* port = Claimed();
+    Port* port = ClaimSelected();
     if (port == nullptr) return;
     int forward = 0;
     system_->Ioctl(port->fd, PPDATADIR, &forward);
@@ -169,17 +209,21 @@ void PpdevBackend::Init() {
 
 void PpdevBackend::SetPin(std::uint8_t pin, bool level) {
     if (pin < 2 || pin > 9) return;
-    Port* port = Claimed();
-    if (port == nullptr) return;
+    const bool was_claimed = IsClaimed();
     const auto mask = static_cast<unsigned char>(1u << (pin - 2));
     data_ = static_cast<unsigned char>(level ? (data_ | mask) : (data_ & ~mask));
-    system_->Ioctl(port->fd, PPWDATA, &data_);
+    if (was_claimed) {
+        WriteData(ports_[static_cast<std::size_t>(claimed_)]);
+    } else {
+        ClaimSelected();  // a fresh claim writes the register out
+    }
 }
 
 bool PpdevBackend::GetPin(std::uint8_t pin) {
-    Port* port = Claimed();
-    if (port == nullptr) return false;
+    // An output pin answers the level the program drives, claimed or not.
     if (pin >= 2 && pin <= 9) return (data_ >> (pin - 2)) & 1u;
+    Port* port = ClaimSelected();
+    if (port == nullptr) return false;
     unsigned char status = 0;
     if (system_->Ioctl(port->fd, PPRSTATUS, &status) != 0) return false;
     switch (pin) {

@@ -25,8 +25,11 @@ class PpdevSystem {
 
 std::unique_ptr<PpdevSystem> MakeLinuxPpdevSystem();
 
-// The parallel ports of a Linux machine through /dev/parportN. A port is claimed while it is
-// selected; the data register is kept in memory so that one pin change is one register write.
+// The parallel ports of a Linux machine through /dev/parportN. Selecting a port claims nothing:
+// it is claimed the first time its pins are used, and only when no other driver holds it (the
+// kernel would make the claim wait until the holder lets go). The data register is kept in
+// memory, so one pin change is one register write and the levels set while no port is claimed
+// reach the port as soon as it is.
 class PpdevBackend : public PortBackend {
   public:
     explicit PpdevBackend(std::unique_ptr<PpdevSystem> system);
@@ -49,9 +52,12 @@ class PpdevBackend : public PortBackend {
         int fd = -1;
     };
     void Release();
-    Port* Claimed() {
-        return claimed_ >= 0 ? &ports_[static_cast<std::size_t>(claimed_)] : nullptr;
-    }
+    // The selected port, claimed now if it was not yet; nullptr when it may not be claimed.
+    Port* ClaimSelected();
+    bool IsClaimed() const { return claimed_ >= 0 && claimed_ == selected_; }
+    void WriteData(Port& port);
+    // Keeps one sentence per port about why it could not be claimed.
+    void SetClaimProblem(const Port& port, const std::string& text);
 
     std::unique_ptr<PpdevSystem> system_;
     bool open_ = false;
@@ -59,6 +65,8 @@ class PpdevBackend : public PortBackend {
     std::vector<std::string> problems_;
     int selected_ = -1;
     int claimed_ = -1;
+    // A claim of the selected port was refused; tried again after the next selection.
+    bool claim_refused_ = false;
     unsigned char data_ = 0;
 };
 

@@ -13,7 +13,9 @@ using namespace vertanum::hardware;
 
 namespace {
 
-// Stands in for /dev, the ioctl calls of ppdev and /proc.
+// Stands in for /dev, the ioctl calls of ppdev and /proc. Like the kernel, a claim of a port that
+// another driver holds (its name in devices/active) would sleep until the holder lets go: here
+// that fails the test.
 struct FakePorts {
     std::vector<std::string> devices;
     std::map<std::string, int> open_errors;  // path -> errno
@@ -39,7 +41,14 @@ class FakeSystem : public PpdevSystem {
     void Close(int fd) override { p_.closed.push_back(fd); }
     int Ioctl(int fd, unsigned long request, void* argument) override {
         p_.calls.emplace_back(fd, request);
-        if (request == PPCLAIM) return -p_.claim_error;
+        if (request == PPCLAIM) {
+            const std::string name = p_.paths[fd].substr(5);  // "/dev/parport0" -> "parport0"
+            const auto active = p_.files.find("/proc/sys/dev/parport/" + name + "/devices/active");
+            if (active != p_.files.end() && active->second != "none\n") {
+                ADD_FAILURE() << "PPCLAIM on " << name << " would wait for " << active->second;
+            }
+            return -p_.claim_error;
+        }
         if (request == PPWDATA) p_.data_writes.push_back(*static_cast<unsigned char*>(argument));
         if (request == PPRSTATUS) *static_cast<unsigned char*>(argument) = p_.status;
         if (request == PPRDATA) *static_cast<unsigned char*>(argument) = 0x00;
@@ -75,7 +84,7 @@ TEST(PpdevPort, CountsOnlyPortsThatOpenAndSaysWhyTheOthersAreMissing) {
     EXPECT_NE(backend.Problems()[0].find("группу lp"), std::string::npos);
     backend.SelectPort(1);  // the first usable port is parport2
     EXPECT_EQ(backend.BaseAddress(), 0x378);
-    EXPECT_EQ(CallsOf(ports, PPCLAIM), 1);
+    EXPECT_EQ(CallsOf(ports, PPCLAIM), 0) << "showing the base address claims nothing";
 }
 
 TEST(PpdevPort, NoDevicesAtAllIsExplained) {
@@ -129,17 +138,22 @@ TEST(PpdevPort, StatusPinsAnswerConnectorLevels) {
     }
 }
 
-TEST(PpdevPort, APortIsClaimedWhileSelectedAndReleasedAfterwards) {
+TEST(PpdevPort, APortIsClaimedWhenItsPinsAreFirstUsedAndReleasedAfterwards) {
     FakePorts ports;
     ports.devices = {"parport0", "parport1"};
     PpdevBackend backend(std::make_unique<FakeSystem>(ports));
     backend.Open();
     backend.SelectPort(1);
+    EXPECT_EQ(CallsOf(ports, PPCLAIM), 0) << "selecting alone claims nothing";
+    backend.GetPin(10);
+    EXPECT_EQ(CallsOf(ports, PPCLAIM), 1);
     backend.SelectPort(1);
+    backend.SetPin(6, true);
     EXPECT_EQ(CallsOf(ports, PPCLAIM), 1) << "selecting the same port again keeps the claim";
     backend.SelectPort(2);
     EXPECT_EQ(CallsOf(ports, PPRELEASE), 1);
     backend.Init();
+    EXPECT_EQ(CallsOf(ports, PPCLAIM), 2);
     EXPECT_EQ(CallsOf(ports, PPWCONTROL), 1);
     backend.Close();
     EXPECT_EQ(CallsOf(ports, PPRELEASE), 2);
@@ -147,16 +161,71 @@ TEST(PpdevPort, APortIsClaimedWhileSelectedAndReleasedAfterwards) {
     EXPECT_FALSE(backend.IsOpen());
 }
 
-TEST(PpdevPort, APortBusyElsewhereIsReportedAndLeftAlone) {
+TEST(PpdevPort, APortAnotherDriverHoldsIsNotClaimedAndSaysWhoHasIt) {
     FakePorts ports;
     ports.devices = {"parport0"};
-    ports.claim_error = EBUSY;
+    const std::string active = "/proc/sys/dev/parport/parport0/devices/active";
+    ports.files[active] = "lp0\n";
+    PpdevBackend backend(std::make_unique<FakeSystem>(ports));
+    backend.Open();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        backend.SelectPort(1);
+        backend.Init();
+        backend.SetPin(9, true);
+        EXPECT_FALSE(backend.GetPin(10));
+    }
+    EXPECT_EQ(CallsOf(ports, PPCLAIM), 0);
+    EXPECT_TRUE(ports.data_writes.empty());
+    ASSERT_EQ(backend.Problems().size(), 1u) << "one sentence however often it is tried";
+    EXPECT_NE(backend.Problems()[0].find("/dev/parport0 занят"), std::string::npos);
+    EXPECT_NE(backend.Problems()[0].find("lp0"), std::string::npos);
+
+    // Once the holder lets go, the next selection claims it and the sentence goes.
+    ports.files[active] = "none\n";
+    backend.SelectPort(1);
+    backend.SetPin(6, true);
+    EXPECT_EQ(CallsOf(ports, PPCLAIM), 1);
+    EXPECT_EQ(ports.data_writes, (std::vector<unsigned char>{0x90}));
+    EXPECT_TRUE(backend.Problems().empty());
+}
+
+TEST(PpdevPort, AFailedClaimIsReportedOnceAndLeavesThePortAlone) {
+    FakePorts ports;
+    ports.devices = {"parport0"};
+    ports.claim_error = EIO;
     PpdevBackend backend(std::make_unique<FakeSystem>(ports));
     backend.Open();
     backend.SelectPort(1);
     backend.SetPin(9, true);
-    EXPECT_TRUE(ports.data_writes.empty());
+    backend.SetPin(6, true);
     EXPECT_FALSE(backend.GetPin(10));
+    EXPECT_EQ(CallsOf(ports, PPCLAIM), 1) << "not tried again before the next selection";
+    backend.SelectPort(1);
+    backend.Init();
+    EXPECT_EQ(CallsOf(ports, PPCLAIM), 2);
+    EXPECT_EQ(CallsOf(ports, PPWCONTROL), 0);
+    EXPECT_TRUE(ports.data_writes.empty());
     ASSERT_EQ(backend.Problems().size(), 1u);
-    EXPECT_NE(backend.Problems()[0].find("занят"), std::string::npos);
+    EXPECT_NE(backend.Problems()[0].find("/dev/parport0 не удалось занять"), std::string::npos);
+}
+
+TEST(PpdevPort, LevelsSetBeforeAClaimReachThePortWithIt) {
+    FakePorts ports;
+    ports.devices = {"parport0"};
+    PpdevBackend backend(std::make_unique<FakeSystem>(ports));
+    backend.Open();
+    // A driver created before any port is selected sets its pins.
+    backend.SetPin(6, false);
+    backend.SetPin(9, true);
+    EXPECT_TRUE(backend.GetPin(9)) << "kept in memory";
+    EXPECT_FALSE(backend.GetPin(6));
+    EXPECT_TRUE(ports.data_writes.empty());
+    backend.SelectPort(1);
+    EXPECT_TRUE(ports.data_writes.empty());
+    backend.Init();
+    EXPECT_EQ(ports.data_writes, (std::vector<unsigned char>{0x80}));
+    EXPECT_EQ(CallsOf(ports, PPRDATA), 0) << "what the port showed before does not replace them";
+    EXPECT_TRUE(backend.GetPin(9));
+    backend.SetPin(9, false);
+    EXPECT_EQ(ports.data_writes, (std::vector<unsigned char>{0x80, 0x00}));
 }
