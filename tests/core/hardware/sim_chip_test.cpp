@@ -100,6 +100,12 @@ TEST(SimChip, Atmega161TakesSixtyFourWordPagesWrittenTwiceAsItsSequenceDoes) {
     for (std::uint32_t i = 0; i < 256; ++i) EXPECT_EQ(session.Chip().Flash()[i], Pattern(i)) << i;
     chip.WriteEepromByte(511, 0x42);
     EXPECT_EQ(chip.ReadEepromByte(511), 0x42);
+    // Bit 7 and SPIEN (bit 5) are out of reach of the serial write; the chip comes with SPIEN
+    // programmed.
+    chip.WriteFuseBits(0x00);
+    EXPECT_EQ(session.Chip().FuseBits(), 0x80);
+    chip.WriteFuseBits(0xFF);
+    EXPECT_EQ(session.Chip().FuseBits(), 0xDF);
     chip.WriteFuseBits(0xC5);
     chip.WriteLockBits(0xFC);
     EXPECT_EQ(session.Chip().FuseBits(), 0xC5);
@@ -147,6 +153,32 @@ TEST(SimChip, At90ls4433WritesWordByWord) {
     chip.WriteEepromByte(0, 0x00);
     EXPECT_EQ(session.Chip().Eeprom()[0], Pattern(0));
     EXPECT_EQ(chip.ReadEepromByte(0), 0xFF);
+}
+
+TEST(SimChip, At90ls4433ReadsItsFusesAndLocksInItsOwnLayout) {
+    ChipFaults faults;
+    faults.wrong_read_backs.push_back({ConfigByte::Lock, 0x02});
+    for (const bool wrong_lock : {false, true}) {
+        SimulationSession session(ChipType::AT90LS4433, wrong_lock ? faults : ChipFaults{});
+        TAT90LS4433 chip;
+        Open(chip);
+        ASSERT_EQ(chip.EnterProgramming(), 0x53);
+        // Read Fuse Bits 50 and Read Lock Bits 58, with whatever in the second byte.
+        const auto query = [&chip](std::uint8_t op, std::uint8_t second) {
+            chip.SPI.WriteByte(op);
+            chip.SPI.WriteByte(second);
+            chip.SPI.WriteByte(0x00);
+            return static_cast<int>(chip.SPI.ReadByte());
+        };
+        // SPIEN (bit 5) programmed, BODLEVEL and BODEN not, CKSEL 010: as delivered.
+        EXPECT_EQ(query(0x50, 0x00) & 0x3F, 0x1A);
+        EXPECT_EQ(query(0x58, 0x00) & 0x06, wrong_lock ? 0x04 : 0x06);
+        chip.WriteFuseBits(0xA2);
+        chip.WriteLockBits(0xF9);
+        EXPECT_EQ(query(0x50, 0x00) & 0x3F, 0x02);
+        EXPECT_EQ(query(0x58, 0x08) & 0x06, wrong_lock ? 0x02 : 0x00);
+        EXPECT_EQ(session.Chip().LockBits() & 0x06, 0x00);
+    }
 }
 
 TEST(SimChip, At89s53WritesReadsErasesAndLocks) {
@@ -209,6 +241,21 @@ TEST(SimChip, WaitsShorterThanTheChipsWriteTimesLoseWrites) {
         chip.ChipErase();
         chip.WriteEepromByte(0, 0x12);
         EXPECT_EQ(session.Chip().Eeprom()[0], 0xFF);
+    }
+    {
+        SimulationSession session(ChipType::ATmega161);
+        TATMEGA161 chip;
+        Open(chip);
+        ASSERT_EQ(chip.EnterProgramming(), 0x53);
+        chip.EraseDelay = 20000;  // 22 ms against 28 ms
+        chip.ChipErase();
+        chip.WriteEepromByte(0, 0x12);
+        EXPECT_EQ(session.Chip().Eeprom()[0], 0xFF);
+        chip.PageWriteDelay = 10000;   // 11 ms against 14 ms
+        chip.EepromWriteDelay = 2500;  // 2.75 ms against 3.4 ms
+        const auto [bad_words, bad_bytes] = WriteAndVerify(chip, 64, 2, 8);
+        EXPECT_GT(bad_words, 0);
+        EXPECT_GT(bad_bytes, 0);
     }
 }
 

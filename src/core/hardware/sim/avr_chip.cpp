@@ -65,17 +65,12 @@ std::uint8_t AvrSimChip::ReadAnswer() {
             return index < 3 ? signature[index] : 0xFF;
         }
         case 0x50:
-            if (model_.classic_fuse_encoding) return 0xFF;
+            // The AT90S layout reads SPIEN and the five fuses in bits 5..0, where they are kept.
             return ReadBack(ConfigByte::Fuse, fuse_);
         case 0x58:
-            if (model_.classic_fuse_encoding) {
-                // Lock bits 1 and 2 in bits 7 and 6, the fuse bits below.
-                const auto locks = static_cast<std::uint8_t>(((lock_ & model_.lb1) ? 0x80 : 0) |
-                                                             ((lock_ & model_.lb2) ? 0x40 : 0));
-                return ReadBack(ConfigByte::Lock,
-                                static_cast<std::uint8_t>(locks | 0x20 | (fuse_ & 0x1F)));
-            }
-            if (frame_[1] == 0x08) {
+            // The AT90S layout has no high fuse: lock bits 2 and 1 in bits 2 and 1, whatever the
+            // second byte.
+            if (frame_[1] == 0x08 && !model_.classic_fuse_encoding) {
                 return model_.has_fuse_high ? ReadBack(ConfigByte::FuseHigh, fuse_high_) : 0xFF;
             }
             return ReadBack(ConfigByte::Lock, lock_);

@@ -16,7 +16,7 @@ struct AvrModel {
     double flash_write_us;  // one byte, or one page
     double eeprom_write_us;
     double fuse_write_us;  // also the lock bits
-    // The older AT90S encoding: fuse and lock values in the second byte, one read for both.
+    // The older AT90S encoding: fuse and lock values travel in the second byte of the write.
     bool classic_fuse_encoding;
     bool has_fuse_high;
     std::uint8_t fuse_initial;
