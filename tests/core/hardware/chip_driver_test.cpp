@@ -66,6 +66,8 @@ TEST(ChipDriverBytes, EveryOperationSendsItsBytesAndWaits) {
          "28 07 FF <FF 20 07 FF <FF"},
         {"4433 eeprom write", On<TAT90LS4433>([](auto& c) { c.WriteEepromByte(0x00FE, 7); }),
          "C0 00 FE 07 w4000"},
+        {"4433 eeprom read", On<TAT90LS4433>([](auto& c) { c.ReadEepromByte(0x00FE); }),
+         "A0 00 FE <FF"},
         {"4433 signature", On<TAT90LS4433>([](auto& c) { c.ReadSignatureByte(6); }),
          "30 00 02 <FF"},
         {"4433 3.2 V", On<TAT90LS4433>([](auto& c) {
@@ -102,6 +104,8 @@ TEST(ChipDriverBytes, EveryOperationSendsItsBytesAndWaits) {
          }),
          "50 00 00 <FF 58 08 00 <FF 58 00 00 <FF"},
         {"m8 erase", On<TATMEGA8>([](auto& c) { c.ChipErase(); }), "AC 80 00 00 w200000"},
+        {"m8 flash read", On<TATMEGA8>([](auto& c) { c.ReadFlashByte(1, 0x0FFF); }),
+         "28 0F FF <FF"},
         // ATmega161
         {"m161 enter", On<TATMEGA161>([](auto& c) { c.EnterProgramming(); }),
          "S0 R0 w1500 R1 w1500 R0 w25000 AC 53 <FF 00 w20000"},
@@ -111,6 +115,18 @@ TEST(ChipDriverBytes, EveryOperationSendsItsBytesAndWaits) {
         {"m161 eeprom", On<TATMEGA161>([](auto& c) { c.WriteEepromByte(3, 4); }),
          "C0 00 03 04 w3400"},
         {"m161 signature", On<TATMEGA161>([](auto& c) { c.ReadSignatureByte(1); }), "30 00 01 <FF"},
+        {"m161 erase", On<TATMEGA161>([](auto& c) { c.ChipErase(); }), "AC 80 00 00 w200000"},
+        {"m161 flash read", On<TATMEGA161>([](auto& c) { c.ReadFlashByte(1, 0x1FFF); }),
+         "28 1F FF <FF"},
+        {"m161 page load", On<TATMEGA161>([](auto& c) {
+             c.LoadFlashPageByte(0, 0x1FC0, 0x12);
+             c.LoadFlashPageByte(1, 0x1FC0, 0x34);
+         }),
+         "40 1F C0 12 48 1F C0 34"},
+        {"m161 page write", On<TATMEGA161>([](auto& c) { c.WriteFlashPage(0x1FC0); }),
+         "4C 1F C0 00 w18000"},
+        {"m161 eeprom read", On<TATMEGA161>([](auto& c) { c.ReadEepromByte(0x01FF); }),
+         "A0 01 FF <FF"},
         // ATtiny26
         {"t26 enter", On<TATTINY26>([](auto& c) { c.EnterProgramming(); }),
          "S0 R0 w1500 R1 w1500 R0 w25000 AC 53 <FF 00 w20000"},
@@ -125,6 +141,25 @@ TEST(ChipDriverBytes, EveryOperationSendsItsBytesAndWaits) {
          "AC A8 00 17 w777"},
         {"t26 page write", On<TATTINY26>([](auto& c) { c.WriteFlashPage(0x000F); }),
          "4C 00 0F 00 w4500"},
+        {"t26 erase", On<TATTINY26>([](auto& c) { c.ChipErase(); }), "AC 80 00 00 w200000"},
+        {"t26 flash read", On<TATTINY26>([](auto& c) { c.ReadFlashByte(0, 0x03FF); }),
+         "20 03 FF <FF"},
+        {"t26 page load", On<TATTINY26>([](auto& c) {
+             c.LoadFlashPageByte(0, 0x03F0, 0x56);
+             c.LoadFlashPageByte(1, 0x03F0, 0x78);
+         }),
+         "40 03 F0 56 48 03 F0 78"},
+        {"t26 eeprom", On<TATTINY26>([](auto& c) {
+             c.WriteEepromByte(0x007F, 0x55);
+             c.ReadEepromByte(0x007F);
+         }),
+         "C0 00 7F 55 w9000 A0 00 7F <FF"},
+        {"t26 reads", On<TATTINY26>([](auto& c) {
+             c.ReadFuseBits();
+             c.ReadFuseHighBits();
+             c.ReadLockBits();
+         }),
+         "50 00 00 <FF 58 08 00 <FF 58 00 00 <FF"},
     };
     for (const auto& row : rows) EXPECT_EQ(row.run(), row.expected) << row.name;
 }
