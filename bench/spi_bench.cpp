@@ -19,7 +19,8 @@ static void BM_SimulatedSpiByte(benchmark::State& state) {
         benchmark::DoNotOptimize(chip.ReadEepromByte(address++ & 0x1FF));
     }
     state.SetItemsProcessed(state.iterations() * 4);
-    state.counters["ns_per_byte"] =
+    // The time per byte; the report prints it with its unit.
+    state.counters["time_per_byte"] =
         benchmark::Counter(static_cast<double>(state.iterations() * 4),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
