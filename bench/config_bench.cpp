@@ -78,3 +78,18 @@ static void BM_ParseFrastovenAText(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ParseFrastovenAText)->Unit(benchmark::kMicrosecond);
+
+// The worst file a save still accepts: a FrastovenA document whose [MEMORY] section is followed
+// by blank lines up to the size limit, so that every one of its keys is new and goes in front of
+// all those lines. Adding them must stay proportional to the file, not to keys times lines.
+static void BM_SaveFrastovenAIntoTheLargestFile(benchmark::State& state) {
+    std::string text = "[DEVICES]\r\nType=TFrastovenA\r\n[MEMORY]\r\n";
+    text.resize(config::kMaxConfigFileSize, '\n');
+    for (auto _ : state) {
+        auto doc = config::IniDocument::Parse(text);
+        for (unsigned a = 0x54; a <= 0x88D; ++a) doc.Set("MEMORY", config::ByteKey(a), "255");
+        benchmark::DoNotOptimize(doc.Serialize());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_SaveFrastovenAIntoTheLargestFile)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev clang-format
+    clang libclang-rt-dev clang-format
     qt6-base-dev libgl-dev fonts-dejavu-core
     qt6-multimedia-dev fonts-liberation
 )

@@ -32,6 +32,13 @@ int TfrmMain::devOpen(int mode, int position) {
         const std::optional<std::string> chosen = dialogs_.OpenFileName(this);
         if (!chosen) return -1;
         path = *chosen;
+        // A file that cannot be read at all (too large, a folder, no permission) says why, and
+        // the open document is not closed for it.
+        config::FileError error;
+        if (!config::ReadWholeFile(path, config::kMaxConfigFileSize, &error)) {
+            messages_.Error(error.message);
+            return -5;
+        }
         if (devClose() < 0) return -1;
     }
     if (IsOpened() >= 0 && devClose() < 0) return -1;
@@ -81,6 +88,12 @@ int TfrmMain::devSave(int mode, int position) {
     if (mode & 2) {
         const std::optional<std::string> chosen = dialogs_.SaveFileName(this);
         if (!chosen) return -1;
+        // A folder, a device or a write-protected file is never replaced: say so before asking.
+        config::FileError error;
+        if (!config::CheckSaveTarget(*chosen, &error)) {
+            messages_.Error(error.message + ".\rФайл на диске не изменён.");
+            return -1;
+        }
         const int check = OnlyFileName(*chosen, &backup_made);
         if (check < 0) return check;
         model->FileName = *chosen;

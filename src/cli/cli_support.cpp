@@ -1,5 +1,7 @@
 #include "cli_support.hpp"
 
+#include <sys/stat.h>
+
 #include <iostream>
 
 #include "config/file_io.hpp"
@@ -68,6 +70,13 @@ std::unique_ptr<Session> OpenDocument(const std::optional<std::string>& file,
             std::cerr << "vertanum-cli: файл " << *file << " не найден\n";
             return nullptr;
         }
+        // A file that cannot be read at all is refused with its own reason, not taken for a
+        // file of no model.
+        config::FileError error;
+        if (!config::ReadWholeFile(*file, config::kMaxConfigFileSize, &error)) {
+            session->messages.Error(error.message);
+            return nullptr;
+        }
         session->position = session->registry.GetTypeDevicesOfFile(*file);
         if (session->position < 0) {
             std::cerr << "vertanum-cli: файл " << *file
@@ -100,21 +109,36 @@ std::unique_ptr<Session> OpenDocument(const Arguments& args, int* exit_code) {
     return session;
 }
 
+namespace {
+
+// Whether two paths name one file, however each is spelt.
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
 bool SaveDocument(Session& session, const std::string& target) {
     TDevices& model = *session.model;
-    const bool over_own_file = model.HasFile() && target == model.FileName;
-    bool moved = false;
-    if (config::FileExists(target)) {
-        if (over_own_file) {
-            if (!CopyToBackup(target, session.messages)) return false;
-        } else {
-            moved = MoveToBackup(target, session.messages);
-        }
+    config::FileError error;
+    if (!config::CheckSaveTarget(target, &error)) {
+        session.messages.Error(error.message + ".\rФайл на диске не изменён.");
+        return false;
     }
+    const bool over_own_file = model.HasFile() && SameFile(target, model.FileName);
+    // The old version is kept as the .BAK; without one the save still goes on, as the
+    // program's own Save does, since the file is replaced atomically either way.
+    if (config::FileExists(target)) CopyToBackup(target, session.messages);
     const std::string previous = model.FileName;
     model.FileName = target;
-    if (model.SaveConfig() < 0) {
-        if (moved) RestoreFromBackup(target);
+    model.SaveAsNewFile = !over_own_file;
+    const bool saved = model.SaveConfig() >= 0;
+    model.SaveAsNewFile = false;
+    if (!saved) {
         model.FileName = previous;
         return false;
     }

@@ -63,9 +63,11 @@ std::unique_ptr<Session> OpenDocument(const std::optional<std::string>& file,
 // The same from parsed arguments: one positional FILE or --new MODEL.
 std::unique_ptr<Session> OpenDocument(const Arguments& args, int* exit_code);
 
-// Saves the loaded document to `target`. Over its own file: the old file is copied to its .BAK
-// first and updated in place. Over another existing file: that file becomes the .BAK and a new
-// file is written (restored when the write fails). False after saying why.
+// Saves the loaded document to `target`. An existing file there is first copied to its .BAK (a
+// failed copy is reported and the save goes on), then replaced atomically: over the document's
+// own file by the file updated in place, over another file by a whole new file. A folder, a
+// device or a write-protected file is refused and left alone. False after saying why; the file
+// on disk is then as it was.
 bool SaveDocument(Session& session, const std::string& target);
 
 // An unsigned number in decimal or 0x-hexadecimal.

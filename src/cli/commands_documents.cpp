@@ -52,6 +52,16 @@ const std::vector<std::uint8_t>* MemoryOf(const TDevices& model, const std::stri
     return nullptr;
 }
 
+const char* const kResaveUsage =
+    "Использование: vertanum-cli resave FILE [-o OUT]\n"
+    "\n"
+    "Загружает FILE и сохраняет его заново, как команда «Сохранить»: сам FILE обновляется\n"
+    "на месте (всё, чем модель не владеет, остаётся байт в байт), а в OUT пишется новый файл.\n"
+    "Файл, который заменяется, сначала копируется рядом под тем же именем с расширением\n"
+    ".BAK (прежняя копия .BAK заменяется); если копия не удалась, об этом сообщается, и\n"
+    "сохранение продолжается. Файл заменяется целиком за один шаг: при ошибке он остаётся\n"
+    "прежним. Папка, устройство или файл, защищённый от записи, не заменяются.\n";
+
 }  // namespace
 
 int RunDump(const std::vector<std::string>& raw) {
@@ -69,6 +79,7 @@ int RunDump(const std::vector<std::string>& raw) {
         if (!to) return UsageError("dump: неверный адрес --to");
     }
     if (!from) return UsageError("dump: неверный адрес --from");
+    if (to && *from > *to) return UsageError("dump: адрес --from больше адреса --to");
     int exit_code = kExitOk;
     auto session = OpenDocument(args, &exit_code);
     if (!session) return exit_code;
@@ -80,12 +91,12 @@ int RunDump(const std::vector<std::string>& raw) {
     }
     const unsigned long last =
         std::min<unsigned long>(to.value_or(image.size() - 1), image.size() - 1);
+    char buf[32];
     if (*from > last) {
-        std::cerr << "vertanum-cli: диапазон вне памяти (0x0000-0x" << std::hex << image.size() - 1
-                  << std::dec << ")\n";
+        std::snprintf(buf, sizeof buf, "0x0000-0x%04lX", image.size() - 1);
+        std::cerr << "vertanum-cli: диапазон вне памяти (" << buf << ")\n";
         return kExitFailed;
     }
-    char buf[32];
     for (unsigned long line = *from - *from % 16; line <= last; line += 16) {
         std::snprintf(buf, sizeof buf, "%04lX:", line);
         std::string text = buf;
@@ -103,7 +114,11 @@ int RunDump(const std::vector<std::string>& raw) {
 }
 
 int RunResave(const std::vector<std::string>& raw) {
-    Arguments args(raw, {"-o"}, {});
+    Arguments args(raw, {"-o"}, {"--help", "-h"});
+    if (args.has("--help") || args.has("-h")) {
+        std::cout << kResaveUsage;
+        return kExitOk;
+    }
     if (!args.ok()) return UsageError("resave: " + args.error());
     if (args.positional().size() != 1) return UsageError("resave: нужно vertanum-cli resave FILE");
     const std::string file = args.positional()[0];

@@ -14,6 +14,8 @@ void Usage(std::ostream& out) {
            "  dump (FILE | --new MODEL) --memory flash|eeprom [--from A] [--to B]\n"
            "                                               образ памяти после загрузки\n"
            "  resave FILE [-o OUT]                         загрузить и сохранить заново\n"
+           "                                               (заменяемый файл остаётся как .BAK;\n"
+           "                                               resave --help)\n"
            "  export-hex (FILE | --new MODEL) --flash OUT [--eeprom OUT]\n"
            "                                               образы в формате Intel HEX\n"
            "  show (FILE | --new MODEL) [--json]           параметры в порядке показа\n"

@@ -1,5 +1,8 @@
 // The document commands in the real window: New, Open, Save, Save As, Close, their prompts, the
 // backup of a replaced file and the window title.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
 #include <QTest>
 
 #include "app_test_support.hpp"
@@ -194,6 +197,77 @@ class DocumentsTest : public QObject {
         QCOMPARE(w->IsOpened(), -1);
         QCOMPARE(w->windowTitle(), QString("Вертанум"));
         QVERIFY(!w->insMain());
+    }
+
+    void aFileThatCannotBeReadIsRefusedWithItsReason_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder"
+                                << "Невозможно прочитать файл %1: указана папка, а не файл";
+        QTest::newRow("too large") << "large"
+                                   << "Файл %1 слишком велик (больше 1 МБ).";
+        QTest::newRow("no permission") << "locked"
+                                       << "Невозможно открыть файл %1: нет прав доступа";
+    }
+    void aFileThatCannotBeReadIsRefusedWithItsReason() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        if (kind == "locked" && geteuid() == 0) QSKIP("root reads any file");
+        WindowUnderTest w;
+        const std::string path = w.Path("unreadable.qcf");
+        if (kind == "folder") {
+            QVERIFY(QDir().mkdir(QString::fromStdString(path)));
+        } else {
+            std::string text = "[DEVICES]\r\nType=TKRV\r\n";
+            if (kind == "large") text.resize(1024 * 1024 + 1, '\n');
+            WriteFile(path, text);
+            if (kind == "locked") QVERIFY(::chmod(path.c_str(), 0) == 0);
+        }
+        w.NewKrv();
+        const std::string title = w->windowTitle().toStdString();
+        w.dialogs.opens.push_back(path);
+        QCOMPARE(w->devOpen(8, 0), -5);
+        // Only the reason: the open document was not closed for a file that cannot be opened.
+        QCOMPARE(w.messages.shown.size(), std::size_t{1});
+        QCOMPARE(w.messages.shown[0].text, reason.arg(QString::fromStdString(path)).toStdString());
+        QCOMPARE(w.messages.shown[0].icon, MessageIcon::Error);
+        QCOMPARE(w->IsOpened(), kKrv);
+        QVERIFY(w->insMain());
+        QCOMPARE(w->windowTitle().toStdString(), title);
+    }
+
+    void saveAsNeverReplacesAFolderOrAWriteProtectedFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder") << "folder"
+                                << "указана папка, а не файл";
+        QTest::newRow("write-protected") << "protected"
+                                         << "нет прав доступа";
+    }
+    void saveAsNeverReplacesAFolderOrAWriteProtectedFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        WindowUnderTest w;
+        const std::string path = w.Path("target.qcf");
+        if (kind == "folder") {
+            QVERIFY(QDir().mkdir(QString::fromStdString(path)));
+            WriteFile(path + "/inside", "mine");
+        } else {
+            WriteFile(path, "mine");
+            QVERIFY(::chmod(path.c_str(), 0444) == 0);
+        }
+        w.NewKrv();
+        w.dialogs.saves.push_back(path);
+        w.messages.answers.push_back(MessageAnswer::Ok);  // should the replace prompt come
+        QCOMPARE(w->devSave(2, kKrv), -1);
+        QCOMPARE(w.messages.shown.size(), std::size_t{1});
+        QCOMPARE(w.messages.shown[0].text, "Невозможно сохранить файл " + path + ": " +
+                                               reason.toStdString() +
+                                               ".\rФайл на диске не изменён.");
+        QCOMPARE(ReadFile(kind == "folder" ? path + "/inside" : path), std::string("mine"));
+        QVERIFY(!config::FileExists(w.Path("target.BAK")));
+        QVERIFY(!w->Registry().At(kKrv)->HasFile());
+        QVERIFY(w->Registry().At(kKrv)->Modified);
     }
 
     void cancelledOpenKeepsTheDocument() {

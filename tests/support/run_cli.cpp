@@ -21,7 +21,8 @@ std::string Quote(const std::string& word) {
 
 CliResult RunCli(const std::vector<std::string>& args) {
     TempFolder dir;
-    std::string command = Quote(VERTANUM_CLI);
+    // Only the built-in factory data, whatever firmware folder the user who runs the tests has.
+    std::string command = "VERTANUM_FIRMWARE_DIR= " + Quote(VERTANUM_CLI);
     for (const auto& a : args) command += " " + Quote(a);
     command += " >" + Quote(dir.Path("out")) + " 2>" + Quote(dir.Path("err")) + " </dev/null";
     CliResult result;

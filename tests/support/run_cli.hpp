@@ -12,6 +12,7 @@ struct CliResult {
 };
 
 // Runs vertanum-cli with the given words (each quoted for the shell) and collects what it says.
+// It sees no user firmware folder, only the built-in factory data.
 CliResult RunCli(const std::vector<std::string>& args);
 
 }  // namespace vertanum::testing

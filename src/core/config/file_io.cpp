@@ -41,8 +41,30 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+void Fail(FileError* error, const std::string& what, const std::string& reason) {
+    if (error) error->message = what + ": " + reason;
+}
+
 void Fail(FileError* error, const std::string& what, int error_number) {
-    if (error) error->message = what + ": " + DescribeErrno(error_number);
+    Fail(error, what, DescribeErrno(error_number));
+}
+
+// Why a file of this kind is neither read nor replaced.
+std::string NotRegularReason(mode_t mode) {
+    return S_ISDIR(mode) ? DescribeErrno(EISDIR) : "это не обычный файл";
+}
+
+std::string SizeText(std::size_t bytes) {
+    constexpr std::size_t kKib = 1024;
+    if (bytes % (kKib * kKib) == 0) return std::to_string(bytes / (kKib * kKib)) + " МБ";
+    if (bytes % kKib == 0) return std::to_string(bytes / kKib) + " КБ";
+    return std::to_string(bytes) + " байт";
+}
+
+void TooLarge(FileError* error, const std::string& path, std::size_t max_size) {
+    if (error) {
+        error->message = "Файл " + path + " слишком велик (больше " + SizeText(max_size) + ").";
+    }
 }
 
 }  // namespace
@@ -80,23 +102,45 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t max_size,
                                          FileError* error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Looked at before opening: opening a device can already do something, and a pipe would
+    // wait for a writer for ever.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        Fail(error, "Невозможно открыть файл " + path, errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        Fail(error, "Невозможно прочитать файл " + path, NotRegularReason(st.st_mode));
+        return std::nullopt;
+    }
+    // Without waiting, in case something else has taken the name's place in the meantime.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         Fail(error, "Невозможно открыть файл " + path, errno);
         return std::nullopt;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int e = S_ISDIR(st.st_mode) ? EISDIR : errno ? errno : EINVAL;
+    if (::fstat(fd, &st) != 0) {
+        int e = errno;
         ::close(fd);
         Fail(error, "Невозможно прочитать файл " + path, e);
         return std::nullopt;
     }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Fail(error, "Невозможно прочитать файл " + path, NotRegularReason(st.st_mode));
+        return std::nullopt;
+    }
+    if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (static_cast<std::size_t>(st.st_size) > max_size) {
         ::close(fd);
-        if (error) error->message = "Файл " + path + " слишком велик для файла конфигурации.";
+        TooLarge(error, path, max_size);
         return std::nullopt;
     }
     std::string bytes;
@@ -114,7 +158,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
         bytes.append(buffer.data(), static_cast<std::size_t>(n));
         if (bytes.size() > max_size) {
             ::close(fd);
-            if (error) error->message = "Файл " + path + " слишком велик для файла конфигурации.";
+            TooLarge(error, path, max_size);
             return std::nullopt;
         }
     }
@@ -122,7 +166,30 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
     return bytes;
 }
 
+bool CheckSaveTarget(const std::string& path, FileError* error) {
+    struct stat st {};
+    // Nothing there yet (or a path that cannot be reached: the write itself then says why).
+    if (::stat(path.c_str(), &st) != 0) return true;
+    const std::string what = "Невозможно сохранить файл " + path;
+    if (!S_ISREG(st.st_mode)) {
+        Fail(error, what, NotRegularReason(st.st_mode));
+        return false;
+    }
+    // The file would be replaced by a rename, which only asks the folder; the file's own
+    // protection is honoured here, as the Windows program could not write such a file either.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        Fail(error, what, errno);
+        return false;
+    }
+    if ((st.st_mode & 0222) == 0) {
+        Fail(error, what, EACCES);
+        return false;
+    }
+    return true;
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, FileError* error) {
+    if (!CheckSaveTarget(path, error)) return false;
     const std::string target = ResolveTarget(path);
     const std::string folder = Folder(target);
     std::string pattern = target + ".tmp-XXXXXX";

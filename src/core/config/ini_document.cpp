@@ -114,7 +114,7 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
         }
 
         if (auto name = HeaderName(line.text)) {
-            doc.sections_.push_back(Section{std::move(line), {}, {}, 0});
+            doc.sections_.push_back(Section{std::move(line), {}, {}, 0, {}});
             auto folded = FoldCase(*name);
             doc.section_index_.emplace(folded, doc.sections_.size() - 1);  // first one wins
             current = &doc.sections_.back();
@@ -126,7 +126,7 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
         }
         current->body.push_back(std::move(line));
         if (auto entry = ParseEntry(current->body.back().text)) {
-            current->keys.emplace(FoldCase(entry->key), current->body.size() - 1);
+            current->keys.emplace(FoldCase(entry->key), KeySlot{false, current->body.size() - 1});
             current->entries_end = current->body.size();
         }
     }
@@ -147,7 +147,7 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
     if (!s) return std::nullopt;
     auto it = s->keys.find(FoldCase(key));
     if (it == s->keys.end()) return std::nullopt;
-    return std::string(ParseEntry(s->body[it->second].text)->value);
+    return std::string(ParseEntry(s->At(it->second).text)->value);
 }
 
 void IniDocument::EnsureLastLineEnded() {
@@ -176,25 +176,24 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
             auto& before = sections_.empty() ? prologue_ : sections_.back().body;
             before.push_back(Line{"", Ending()});
         }
-        sections_.push_back(Section{Line{"[" + std::string(section) + "]", Ending()}, {}, {}, 0});
+        sections_.push_back(
+            Section{Line{"[" + std::string(section) + "]", Ending()}, {}, {}, 0, {}});
         it = section_index_.emplace(folded_section, sections_.size() - 1).first;
     }
     Section& s = sections_[it->second];
     auto folded_key = FoldCase(key);
     if (auto k = s.keys.find(folded_key); k != s.keys.end()) {
-        s.body[k->second].text = std::move(text);
+        s.At(k->second).text = std::move(text);
         return;
     }
     // Lines after the last entry are blanks, comments or stray text; the new key goes before
-    // them, so no stored index moves.
-    if (s.entries_end == 0 && s.header.ending.empty()) s.header.ending = Ending();
-    if (s.entries_end > 0 && s.body[s.entries_end - 1].ending.empty()) {
-        s.body[s.entries_end - 1].ending = Ending();
+    // them. The line it follows must end first.
+    if (s.added.empty()) {
+        Line& before = s.entries_end == 0 ? s.header : s.body[s.entries_end - 1];
+        if (before.ending.empty()) before.ending = Ending();
     }
-    s.body.insert(s.body.begin() + static_cast<std::ptrdiff_t>(s.entries_end),
-                  Line{std::move(text), Ending()});
-    s.keys.emplace(std::move(folded_key), s.entries_end);
-    ++s.entries_end;
+    s.added.push_back(Line{std::move(text), Ending()});
+    s.keys.emplace(std::move(folded_key), KeySlot{true, s.added.size() - 1});
 }
 
 std::string IniDocument::Serialize() const {
@@ -203,7 +202,9 @@ std::string IniDocument::Serialize() const {
     for (const auto& l : prologue_) put(l);
     for (const auto& s : sections_) {
         put(s.header);
-        for (const auto& l : s.body) put(l);
+        for (std::size_t i = 0; i < s.entries_end; ++i) put(s.body[i]);
+        for (const auto& l : s.added) put(l);
+        for (std::size_t i = s.entries_end; i < s.body.size(); ++i) put(s.body[i]);
     }
     return out;
 }

@@ -39,11 +39,24 @@ class IniDocument {
         std::string text;    // without its line end
         std::string ending;  // "\r\n", "\n", "\r", or "" for a last line without one
     };
+    // Where a key's line is: one of the lines read, or one of those added since.
+    struct KeySlot {
+        bool added = false;
+        std::size_t index = 0;
+    };
     struct Section {
         Line header;
-        std::vector<Line> body;
-        std::unordered_map<std::string, std::size_t> keys;  // folded key -> index in body
-        std::size_t entries_end = 0;                        // one past the last key line of body
+        std::vector<Line> body;  // the lines as read (and the blank line before a new section)
+        std::unordered_map<std::string, KeySlot> keys;  // folded key -> its line
+        std::size_t entries_end = 0;  // one past the last key line of body as read
+        // New keys, written after body's last entry. Kept apart so that adding thousands of
+        // keys in front of thousands of trailing lines costs no more than writing them.
+        std::vector<Line> added;
+
+        Line& At(KeySlot slot) { return slot.added ? added[slot.index] : body[slot.index]; }
+        const Line& At(KeySlot slot) const {
+            return slot.added ? added[slot.index] : body[slot.index];
+        }
     };
 
     const Section* FindSection(std::string_view folded) const;

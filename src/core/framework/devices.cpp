@@ -50,6 +50,15 @@ bool TDevices::LoadResource(const std::string& resource_name, std::vector<std::u
         return false;
     }
     const auto& bytes = found.resource->bytes;
+    if (bytes.size() > image.size() &&
+        found.resource->origin == resources::ResourceOrigin::UserFolder) {
+        // Longer than the chip's memory: most likely the image of another model, and cutting it
+        // short would write a program that is not whole.
+        messages().Error(failure_message + "\r" + found.resource->path +
+                         ": образ длиннее памяти модели (" + std::to_string(bytes.size()) +
+                         " байт, а память — " + std::to_string(image.size()) + " байт)");
+        return false;
+    }
     std::copy_n(bytes.begin(), std::min(bytes.size(), image.size()), image.begin());
     if (origin) *origin = found.resource->origin;
     return true;
@@ -80,7 +89,8 @@ void TDevices::ReadNameBack(const config::ConfigurationFile& file) {
 
 std::int32_t TDevices::SaveWith(const std::function<void(config::ConfigurationFile&)>& write_keys) {
     config::FileError error;
-    auto file = config::ConfigurationFile::Open(FileName, &error);
+    auto file = SaveAsNewFile ? std::optional(config::ConfigurationFile(FileName))
+                              : config::ConfigurationFile::Open(FileName, &error);
     if (!file) {
         messages().Error("Невозможно сохранить файл " + FileName + ".\r" + error.message);
         return kConfigNotSaved;

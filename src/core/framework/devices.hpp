@@ -52,6 +52,10 @@ class TDevices : public TDevicesAbstract {
     // written with the built-in stand-in without the user's consent.
     resources::ResourceOrigin FirmwareOrigin = resources::ResourceOrigin::None;
 
+    // Set while saving over a file that is not the document's own: SaveConfig then writes a
+    // whole new file that replaces the one there at once, instead of updating it key by key.
+    bool SaveAsNewFile = false;
+
     // The class name, stored as "Type" in the configuration file.
     virtual std::string ClassName() const = 0;
 
@@ -65,7 +69,8 @@ class TDevices : public TDevicesAbstract {
 
   protected:
     // Copies a factory resource into the start of `image` (at most its size). False, with the
-    // message `failure_message`, when the resource cannot be read.
+    // message `failure_message` and the reason, when the resource cannot be read or is a user's
+    // image longer than `image`.
     bool LoadResource(const std::string& resource_name, std::vector<std::uint8_t>& image,
                       const std::string& failure_message,
                       resources::ResourceOrigin* origin = nullptr);
@@ -82,8 +87,8 @@ class TDevices : public TDevicesAbstract {
     void ReadNameBack(const config::ConfigurationFile& file);
 
     // Writes "DEVICES" Name and Type, then whatever `write_keys` adds, over FileName: an
-    // existing file keeps everything the model does not own, and the file lands whole or not at
-    // all. 0, or kConfigNotSaved after telling the user why.
+    // existing file keeps everything the model does not own (unless SaveAsNewFile is set), and
+    // the file lands whole or not at all. 0, or kConfigNotSaved after telling the user why.
     std::int32_t SaveWith(const std::function<void(config::ConfigurationFile&)>& write_keys);
 
     Messages& messages() const;

@@ -16,6 +16,12 @@ std::string BackupPathFor(const std::string& path) {
 
 bool MoveToBackup(const std::string& path, Messages& messages) {
     const std::string backup = BackupPathFor(path);
+    // Only files take part: a folder or a device at either name is neither moved nor removed.
+    if (!config::IsRegularFile(path) ||
+        (config::FileExists(backup) && !config::IsRegularFile(backup))) {
+        messages.Error("Невозможно создать backup файл.");
+        return false;
+    }
     std::remove(backup.c_str());
     if (std::rename(path.c_str(), backup.c_str()) != 0) {
         messages.Error("Невозможно создать backup файл.");

@@ -21,7 +21,8 @@ bool LooksLikeIntelHex(const std::string& bytes) {
 ResourceStore::ResourceStore(std::string user_folder) : user_folder_(std::move(user_folder)) {}
 
 std::string ResourceStore::DefaultUserFolder() {
-    if (const char* dir = std::getenv("VERTANUM_FIRMWARE_DIR"); dir && *dir) return dir;
+    // Set but empty: no user folder at all, only the built-in data.
+    if (const char* dir = std::getenv("VERTANUM_FIRMWARE_DIR")) return dir;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) {
         return std::string(data) + "/vertanum/firmware";
     }

@@ -34,8 +34,8 @@ class ResourceStore {
     // `user_folder` empty: only the built-in resources.
     explicit ResourceStore(std::string user_folder = DefaultUserFolder());
 
-    // $VERTANUM_FIRMWARE_DIR, else $XDG_DATA_HOME/vertanum/firmware, else
-    // ~/.local/share/vertanum/firmware.
+    // $VERTANUM_FIRMWARE_DIR (set but empty: none, only the built-in resources), else
+    // $XDG_DATA_HOME/vertanum/firmware, else ~/.local/share/vertanum/firmware.
     static std::string DefaultUserFolder();
 
     ResourceLookup Find(const std::string& name) const;

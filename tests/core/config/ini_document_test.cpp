@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using vertanum::config::IniDocument;
 
 TEST(IniDocument, ReadsWhatTheWindowsProfileFunctionsAndPeopleWrite) {
@@ -96,4 +98,48 @@ TEST(IniDocument, KeepsTheFilesOwnLineEndsAndEndsAnUnfinishedLastLine) {
     auto doc = IniDocument::Parse("[A]\nk=1");
     doc.Set("A", "j", "2");
     EXPECT_EQ(doc.Serialize(), "[A]\nk=1\nj=2\n");
+}
+
+TEST(IniDocument, NewKeysGoAfterTheLastEntryInTheOrderTheyWereSet) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"blanks and a comment after the entries",
+         "[A]\r\nk=1\r\n\r\n; end of A\r\n\r\n[B]\r\nx=1\r\n",
+         "[A]\r\nK=9\r\nN0=0\r\nN1=1\r\nn2=2\r\n\r\n; end of A\r\n\r\n[B]\r\nx=1\r\n"},
+        {"a section with no entries yet", "[A]\n; nothing here\n\n",
+         "[A]\nN0=0\nN1=1\nn2=2\n; nothing here\n\n"},
+        {"a header without a line end", "[A]", "[A]\r\nN0=0\r\nN1=1\r\nn2=2\r\n"},
+        {"stray text after the entries", "[A]\nk=1\nstray\n",
+         "[A]\nK=9\nN0=0\nN1=1\nn2=2\nstray\n"},
+    };
+    for (const auto& c : cases) {
+        auto doc = IniDocument::Parse(c.text);
+        doc.Set("A", "n0", "x");
+        doc.Set("a", "N1", "1");
+        doc.Set("A", "n2", "2");
+        doc.Set("A", "N0", "0");  // a key added before is replaced in its place
+        if (doc.Get("A", "k")) doc.Set("A", "K", "9");
+        EXPECT_EQ(doc.Get("A", "n0"), "0") << c.name;
+        EXPECT_EQ(doc.Serialize(), c.expected) << c.name;
+    }
+}
+
+TEST(IniDocument, ThousandsOfNewKeysBeforeThousandsOfTrailingLinesLandInOrder) {
+    std::string text = "[DEVICES]\nType=TFrastovenA\n[MEMORY]\n$0000=1\n";
+    for (int i = 0; i < 20000; ++i) text += "\n";
+    text += "[Other]\nmine=keep\n";
+    auto doc = IniDocument::Parse(text);
+    std::string added;
+    for (unsigned a = 1; a < 2178; ++a) {
+        char key[16];
+        std::snprintf(key, sizeof key, "$%04X", a);
+        doc.Set("MEMORY", key, std::to_string(a % 256));
+        added += std::string(key) + "=" + std::to_string(a % 256) + "\n";
+    }
+    doc.Set("MEMORY", "$0000", "2");
+    EXPECT_EQ(doc.Serialize(), "[DEVICES]\nType=TFrastovenA\n[MEMORY]\n$0000=2\n" + added +
+                                   std::string(20000, '\n') + "[Other]\nmine=keep\n");
 }

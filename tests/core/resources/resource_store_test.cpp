@@ -1,14 +1,19 @@
 #include "resources/resource_store.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include "resources/intel_hex.hpp"
 #include "support/model_fixture.hpp"
+#include "support/scoped_environment.hpp"
 #include "support/temp_folder.hpp"
 
 using namespace vertanum;
 using namespace vertanum::resources;
 using vertanum::testing::Models;
+using vertanum::testing::ScopedEnvironment;
 using vertanum::testing::TempFolder;
 
 TEST(IntelHex, RoundTripsAnImageAcrossA64KBoundary) {
@@ -107,4 +112,79 @@ TEST(ResourceStore, EveryModelFindsItsBuiltInResources) {
         EXPECT_EQ(models.At(position).LoadFactoryImage(), 0) << position;
     }
     EXPECT_TRUE(models.messages.shown.empty());
+}
+
+TEST(ResourceStore, AUserImageLongerThanTheModelsMemoryIsRefusedNotCutShort) {
+    struct Case {
+        int position;
+        const char* file;
+        bool program;  // the program image, else the EEPROM image
+        int extra;     // bytes beyond the model's memory
+        int result;
+        const char* message;
+    } cases[] = {
+        {7, "KRVROM.bin", true, 1, kFactoryImageMissing,
+         "Невозможно загрузить заводскую прошивку, ROM"},
+        {8, "VELKAR", true, 20000 - 12288, kFactoryImageMissing,
+         "Невозможно загрузить заводскую прошивку, VELKAR"},
+        {15, "DORIMENEEP.bin", false, 1, 0, "Невозможно загрузить заводскую прошивку, EEP"},
+        {7, "KRVROM.bin", true, 0, 0, nullptr},  // exactly the memory's size is the image
+    };
+    for (const auto& c : cases) {
+        TempFolder dir;
+        Models models(dir.Path(""));
+        TDevices& model = models.At(c.position);
+        const std::size_t size = (c.program ? model.FirmwareImage : model.EepromImage).size();
+        ASSERT_GT(size, 0u);
+        dir.Write(c.file, std::string(size + static_cast<std::size_t>(c.extra), '\xA5'));
+        EXPECT_EQ(model.LoadFactoryImage(), c.result) << c.file;
+        const auto& image = c.program ? model.FirmwareImage : model.EepromImage;
+        if (!c.message) {
+            EXPECT_TRUE(models.messages.shown.empty());
+            EXPECT_EQ(std::count(image.begin(), image.end(), 0xA5), static_cast<long>(size));
+            continue;
+        }
+        ASSERT_EQ(models.messages.shown.size(), 1u) << c.file;
+        EXPECT_EQ(models.messages.shown[0].text,
+                  std::string(c.message) + "\r" + dir.Path(c.file) +
+                      ": образ длиннее памяти модели (" + std::to_string(size + c.extra) +
+                      " байт, а память — " + std::to_string(size) + " байт)");
+        // Not a byte of the refused file reaches the image.
+        EXPECT_EQ(std::count(image.begin(), image.end(), 0xA5), 0) << c.file;
+    }
+}
+
+TEST(ResourceStore, TheFirmwareFolderComesFromTheEnvironmentAndAnEmptySettingMeansNone) {
+    struct Case {
+        const char* firmware_dir;
+        const char* xdg;
+        std::string folder;
+    } cases[] = {
+        {"/opt/firmware", "/data", "/opt/firmware"},
+        {"", "/data", ""},  // set but empty: no user folder at all
+        {nullptr, "/data", "/data/vertanum/firmware"},
+        {nullptr, "", "/home/someone/.local/share/vertanum/firmware"},
+        {nullptr, nullptr, "/home/someone/.local/share/vertanum/firmware"},
+    };
+    ScopedEnvironment home("HOME", "/home/someone");
+    for (const auto& c : cases) {
+        ScopedEnvironment dir("VERTANUM_FIRMWARE_DIR", c.firmware_dir);
+        ScopedEnvironment xdg("XDG_DATA_HOME", c.xdg);
+        EXPECT_EQ(ResourceStore::DefaultUserFolder(), c.folder)
+            << (c.firmware_dir ? c.firmware_dir : "(unset)");
+        EXPECT_EQ(ResourceStore().UserFolder(), c.folder);
+    }
+
+    // With no user folder, a user's image where the folder would otherwise be is never seen.
+    TempFolder data;
+    ASSERT_EQ(::mkdir(data.Path("vertanum").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(data.Path("vertanum/firmware").c_str(), 0755), 0);
+    data.Write("vertanum/firmware/KRVROM.bin", "\x01\x02");
+    ScopedEnvironment xdg("XDG_DATA_HOME", data.Path("").c_str());
+    {
+        ScopedEnvironment dir("VERTANUM_FIRMWARE_DIR", "");
+        EXPECT_EQ(ResourceStore().Find("KRVROM").resource->origin, ResourceOrigin::Embedded);
+    }
+    ScopedEnvironment dir("VERTANUM_FIRMWARE_DIR", nullptr);
+    EXPECT_EQ(ResourceStore().Find("KRVROM").resource->origin, ResourceOrigin::UserFolder);
 }
