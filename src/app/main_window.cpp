@@ -122,10 +122,9 @@ void TfrmMain::BuildMenu() {
         for (const MenuItemSpec& item : entry.items) {
             QAction* action = menu->addAction(CommandIcon(item.icon), Text(item.caption));
             action->setObjectName(Text(item.name));
-            if (!item.hint.empty()) {
-                action->setStatusTip(Text(item.hint));
-                action->setToolTip(Text(item.hint));
-            }
+            // Hints are tooltips only: a status tip would hide the status panels, and with them
+            // the progress of a programming run, while the pointer rests on an item.
+            if (!item.hint.empty()) action->setToolTip(Text(item.hint));
             if (!item.shortcut.empty()) action->setShortcut(QKeySequence(Text(item.shortcut)));
             connect(action, &QAction::triggered, this,
                     [this, action] { OnClickMainMenuEvent(action); });
@@ -151,7 +150,6 @@ void TfrmMain::BuildToolBar() {
         auto* action = new QAction(CommandIcon(tool.icon), Text(tool.caption), tool_bar_);
         action->setObjectName(Text(tool.name));
         action->setToolTip(Text(tool.hint));
-        action->setStatusTip(Text(tool.hint));
         tool_bar_->addAction(action);
         auto* button = qobject_cast<QToolButton*>(tool_bar_->widgetForAction(action));
         if (button) {
@@ -278,7 +276,20 @@ void TfrmMain::insMainEditChange() {
     MenuButtonEn();
 }
 
+bool TfrmMain::fstReportGetValue(const std::string& name, std::string& value) const {
+    const TDevices* model = OpenModel();
+    if (name != "TypePribor" || !model) return false;
+    value = model->Caption;
+    return true;
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    // A running command (a programming run, a dialog) still needs the window and its document;
+    // only the Exit command closes it from inside a command.
+    if (command_running_ && !exit_requested_) {
+        event->ignore();
+        return;
+    }
     if (ins_main_ && !ins_main_->CommitEdit()) {
         event->ignore();
         return;
