@@ -103,6 +103,10 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
+    FormDestroy();
+}
+
+void TfrmMain::FormDestroy() {
     // The grid follows the rows of the open editor, so it goes first; then the editors, then
     // the models they edit.
     delete ins_main_.data();
@@ -228,7 +232,7 @@ TDevices* TfrmMain::OpenModel() const {
 }
 
 TInsDevices* TfrmMain::OpenEditor() const {
-    return editors_->At(registry_.IsOpened());
+    return editors_ ? editors_->At(registry_.IsOpened()) : nullptr;
 }
 
 void TfrmMain::SetEnabled(bool enabled) {

@@ -260,6 +260,19 @@ class CommandsTest : public QObject {
         QCOMPARE(w->IsOpened(), -1);
     }
 
+    // The shutdown frees the grid, the editors and the models, and may run again.
+    void formDestroyFreesTheDocumentsOnce() {
+        WindowUnderTest w;
+        w.NewKrv();
+        QVERIFY(w->insMain());
+        w->FormDestroy();
+        QVERIFY(!w->insMain());
+        QCOMPARE(w->Registry().Count(), 0);
+        QCOMPARE(w->IsOpened(), -1);
+        w->FormDestroy();
+        QCOMPARE(w->Registry().Count(), 0);
+    }
+
     void reportVariableTypePribor_data() {
         QTest::addColumn<bool>("open");
         QTest::addColumn<QString>("name");

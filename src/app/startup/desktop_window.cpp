@@ -99,8 +99,8 @@ DesktopWindow::~DesktopWindow() {
     tmr_show_main_start_->stop();
     splash_.reset();
     if (clock_thread_.joinable()) clock_thread_.join();
-    // The editors and the registry go with TfrmMain; the port layer and the manual after them
-    // would need a destructor that runs later, so they go here, which the user cannot tell apart.
+    // The shutdown in its order: editors and models, the port layer, then the manual.
+    FormDestroy();
     hardware::CloseTVicPort();
     hardware::UnloadPortLibrary();
     help_.Remove();
