@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "application_identity.hpp"
 #include "main_window.hpp"
 #include "screenshot.hpp"
 #include "startup/desktop_window.hpp"
@@ -10,8 +11,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName("vertanum");
-    QApplication::setApplicationDisplayName("Вертанум");
+    vertanum::app::SetApplicationIdentity();
 
     // Hidden: draws the window with a new KRV document into a PNG file, for the documentation.
     QCommandLineParser parser;

@@ -103,6 +103,10 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
+    FormDestroy();
+}
+
+void TfrmMain::FormDestroy() {
     // The grid follows the rows of the open editor, so it goes first; then the editors, then
     // the models they edit.
     delete ins_main_.data();
@@ -122,10 +126,9 @@ void TfrmMain::BuildMenu() {
         for (const MenuItemSpec& item : entry.items) {
             QAction* action = menu->addAction(CommandIcon(item.icon), Text(item.caption));
             action->setObjectName(Text(item.name));
-            if (!item.hint.empty()) {
-                action->setStatusTip(Text(item.hint));
-                action->setToolTip(Text(item.hint));
-            }
+            // Hints are tooltips only: a status tip would hide the status panels, and with them
+            // the progress of a programming run, while the pointer rests on an item.
+            if (!item.hint.empty()) action->setToolTip(Text(item.hint));
             if (!item.shortcut.empty()) action->setShortcut(QKeySequence(Text(item.shortcut)));
             connect(action, &QAction::triggered, this,
                     [this, action] { OnClickMainMenuEvent(action); });
@@ -151,7 +154,6 @@ void TfrmMain::BuildToolBar() {
         auto* action = new QAction(CommandIcon(tool.icon), Text(tool.caption), tool_bar_);
         action->setObjectName(Text(tool.name));
         action->setToolTip(Text(tool.hint));
-        action->setStatusTip(Text(tool.hint));
         tool_bar_->addAction(action);
         auto* button = qobject_cast<QToolButton*>(tool_bar_->widgetForAction(action));
         if (button) {
@@ -230,7 +232,7 @@ TDevices* TfrmMain::OpenModel() const {
 }
 
 TInsDevices* TfrmMain::OpenEditor() const {
-    return editors_->At(registry_.IsOpened());
+    return editors_ ? editors_->At(registry_.IsOpened()) : nullptr;
 }
 
 void TfrmMain::SetEnabled(bool enabled) {
@@ -278,7 +280,20 @@ void TfrmMain::insMainEditChange() {
     MenuButtonEn();
 }
 
+bool TfrmMain::fstReportGetValue(const std::string& name, std::string& value) const {
+    const TDevices* model = OpenModel();
+    if (name != "TypePribor" || !model) return false;
+    value = model->Caption;
+    return true;
+}
+
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    // A running command (a programming run, a dialog) still needs the window and its document;
+    // only the Exit command closes it from inside a command.
+    if (command_running_ && !exit_requested_) {
+        event->ignore();
+        return;
+    }
     if (ins_main_ && !ins_main_->CommitEdit()) {
         event->ignore();
         return;

@@ -61,6 +61,12 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     int devClose();
 
     bool CommandRunning() const { return command_running_; }
+    // The first steps of the shutdown, once the window has closed: the grid, the editors, then
+    // the models. Run again by the destructor, it does nothing more.
+    void FormDestroy();
+    // The report's variables: "TypePribor" is the open model's Caption. False for any other
+    // name, or with no document open; the layout then has its own.
+    bool fstReportGetValue(const std::string& name, std::string& value) const;
     DeviceRegistry& Registry() { return registry_; }
     EditorList& Editors() { return *editors_; }
     QtDependencyTimer& DependencyTimer() { return *ins_timer_; }
@@ -137,6 +143,8 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     std::unique_ptr<StatusProgress> progress_;
 
     bool command_running_ = false;
+    // Set while the Exit command closes the window.
+    bool exit_requested_ = false;
 };
 
 }  // namespace vertanum::app

@@ -29,6 +29,18 @@ class CommandScope {
     bool& running_;
 };
 
+// Sets a flag for as long as it lives.
+class FlagScope {
+  public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+  private:
+    bool& flag_;
+};
+
 }  // namespace
 
 void TfrmMain::OnClickMainMenuEvent(QObject* component) {
@@ -60,7 +72,10 @@ void TfrmMain::RunCommand(const std::string& name) {
     } else if (name == "mnuClose" || name == "btnClose") {
         devClose();
     }
-    if (name == "mnuExit" || name == "btnExit") close();
+    if (name == "mnuExit" || name == "btnExit") {
+        FlagScope exiting(exit_requested_);
+        close();
+    }
     if (name == "mnuStart" || name == "btnStart") devProgramming(IsOpened(), lpt_port_number_);
     if (name == "mnuLPT" || name == "btnLPT") LPTSetting();
     if (name == "mnuAbout" || name == "btnAbout") ShowAbout();

@@ -1,5 +1,6 @@
 #include "row_delegate.hpp"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -12,6 +13,21 @@
 #include "row_item_model.hpp"
 
 namespace vertanum::app {
+namespace {
+
+// Whether an enabled action of the grid's window has `key` as its shortcut.
+bool IsWindowCommandKey(const QWidget* grid, const QKeyEvent& key) {
+    const QKeySequence pressed(key.keyCombination());
+    for (const QAction* action : grid->window()->findChildren<QAction*>()) {
+        if (action->isEnabled() && !action->shortcut().isEmpty() &&
+            action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 RowDelegate::RowDelegate(PropertyGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
@@ -123,6 +139,17 @@ bool RowDelegate::eventFilter(QObject* object, QEvent* event) {
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
                 reason == Qt::MenuBarFocusReason) {
                 return false;
+            }
+            break;
+        }
+        case QEvent::ShortcutOverride: {
+            // The editor would keep Ctrl+Z (undo) and Ctrl+A (select all) for itself; where the
+            // window has a command on the key, the command wins, and the dispatcher posts the
+            // value first.
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (IsWindowCommandKey(grid_, *key)) {
+                event->ignore();
+                return true;
             }
             break;
         }

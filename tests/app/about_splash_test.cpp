@@ -1,4 +1,5 @@
 // The about dialog, the splash sequence, the help file and the end sound.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -7,16 +8,20 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <cmath>
 
 #include "about/about_dialog.hpp"
 #include "about/version_record.hpp"
 #include "app_test_support.hpp"
+#include "application_identity.hpp"
 #include "environment/help_file.hpp"
 #include "hardware/programming_run.hpp"
 #include "help/help_window.hpp"
 #include "resources/resource_store.hpp"
+#include "sound/end_sound.hpp"
 #include "sound/wave_file.hpp"
 #include "splash/splash_window.hpp"
+#include "startup/desktop_window.hpp"
 
 using namespace vertanum;
 using namespace vertanum::app;
@@ -93,6 +98,128 @@ class AboutSplashTest : public QObject {
         HelpFile not_written(folder);
         not_written.Remove();
         QVERIFY(QFile::exists(folder + "/" + kHelpFileName));
+    }
+
+    // Closing the main window ends the program: the manual closes with it and never keeps the
+    // program alive on its own. A refused close leaves it open.
+    void helpWindowGoesWithTheMainWindow() {
+        QTemporaryDir dir;
+        RecordingMessages messages;
+        testing::ScriptedDialogs dialogs;
+        const std::string built_in_only;
+        MainWindowServices services;
+        services.messages = &messages;
+        services.dialogs = &dialogs;
+        services.firmware_folder = &built_in_only;
+        DesktopWindow window(services, SandboxedSimulatorOptions(dir.path()));
+        window.show();
+        window.Action("mnuManual")->trigger();
+        QPointer<THelpWindow> help;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<THelpWindow*>(widget)) help = found;
+        }
+        QVERIFY(help && help->isVisible());
+        QVERIFY(!help->testAttribute(Qt::WA_QuitOnClose));
+
+        QCOMPARE(window.devOpen(16, testing::kKrv), 0);
+        window.Registry().At(testing::kKrv)->Modified = true;
+        messages.answers.push_back(MessageAnswer::Cancel);
+        QVERIFY(!window.close());
+        QVERIFY(help && help->isVisible());
+
+        messages.answers.push_back(MessageAnswer::No);
+        QVERIFY(window.close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(help.isNull());
+    }
+
+    void processorClockText_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<double>("mhz");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ru, thousands") << "ru_RU" << 2596.1449 << "2596,14 МГц";
+        QTest::newRow("en, thousands") << "en_US" << 2596.1449 << "2596.14 МГц";
+        QTest::newRow("de, hundreds") << "de_DE" << 733.5 << "733,50 МГц";
+        QTest::newRow("ru, seven digits") << "ru_RU" << 12345.678 << "12345,68 МГц";
+    }
+    void processorClockText() {
+        QFETCH(QString, locale);
+        QFETCH(double, mhz);
+        QFETCH(QString, text);
+        QCOMPARE(ProcessorClockText(mhz, QLocale(locale)), text);
+    }
+
+    // The program's name, desktop entry and icon; no name of its own appended to the titles.
+    void desktopIdentity() {
+        SetApplicationIdentity();
+        QCOMPARE(QGuiApplication::desktopFileName(), QString("vertanum"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+        QVERIFY(!ApplicationIcon().pixmap(32, 32).isNull());
+        THelpWindow help(QString{});
+        TfrmAbout about;
+        for (const QWidget* window : std::initializer_list<const QWidget*>{&help, &about}) {
+            QCOMPARE(window->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+            QVERIFY(!window->windowIcon().isNull());
+        }
+
+        // The desktop entry starts the program as it is: no file argument, no file type that the
+        // program would not open.
+        QFile entry(QStringLiteral(VERTANUM_SOURCE_DIR) + "/resources/desktop/vertanum.desktop");
+        QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
+        QVERIFY(lines.contains("Exec=vertanum"));
+        QVERIFY(lines.contains("Icon=vertanum"));
+        for (const QString& line : lines) QVERIFY2(!line.startsWith("MimeType="), qPrintable(line));
+    }
+
+    // An output that does not take 8-bit mono at 11025 Hz gets the sound in the format it
+    // prefers.
+    void endSoundConverted_data() {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("format");
+        QTest::newRow("same rate, float") << 11025 << 1 << int(QAudioFormat::Float);
+        QTest::newRow("44100 stereo 16-bit") << 44100 << 2 << int(QAudioFormat::Int16);
+        QTest::newRow("22050 mono 32-bit") << 22050 << 1 << int(QAudioFormat::Int32);
+    }
+    void endSoundConverted() {
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(int, format);
+        const auto wave = resources::ResourceStore::FindEmbedded(hardware::kEndSoundResource);
+        QVERIFY(wave.has_value());
+        const auto parsed = ParseWave(wave->bytes);
+        QVERIFY(parsed.has_value());
+        QAudioFormat target;
+        target.setSampleRate(rate);
+        target.setChannelCount(channels);
+        target.setSampleFormat(static_cast<QAudioFormat::SampleFormat>(format));
+        const QByteArray out = ConvertWaveSamples(*parsed, target);
+        const int factor = rate / 11025;
+        const qsizetype frames = (9981 - 1) * factor + 1;
+        QCOMPARE(out.size(), frames * channels * target.bytesPerSample());
+        // Every source sample lands on its own output frame, on every channel, at its level.
+        for (std::size_t at :
+             {std::size_t{0}, std::size_t{100}, std::size_t{4000}, std::size_t{9980}}) {
+            const float level = (static_cast<float>(parsed->samples[at]) - 128.0f) / 128.0f;
+            for (int channel = 0; channel < channels; ++channel) {
+                const qsizetype offset =
+                    (static_cast<qsizetype>(at) * factor * channels + channel) *
+                    target.bytesPerSample();
+                const float got = target.normalizedSampleValue(out.constData() + offset);
+                QVERIFY2(std::abs(got - level) < 0.01f, qPrintable(QString::number(at)));
+            }
+        }
+        // Half way between two source samples lies their mean.
+        if (factor == 2) {
+            const float a = (static_cast<float>(parsed->samples[500]) - 128.0f) / 128.0f;
+            const float b = (static_cast<float>(parsed->samples[501]) - 128.0f) / 128.0f;
+            const float got =
+                target.normalizedSampleValue(out.constData() + 1001 * target.bytesPerSample());
+            QVERIFY(std::abs(got - (a + b) / 2) < 0.01f);
+        }
+        QAudioFormat unknown;
+        QVERIFY(ConvertWaveSamples(*parsed, unknown).isEmpty());
     }
 
     void endSoundAsCarried() {

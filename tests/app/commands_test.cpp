@@ -1,10 +1,13 @@
 // The main window's commands: the menu and toolbar as built, the enabling rules and the
 // dispatcher's guards.
 #include <QAction>
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTime>
 #include <QToolBar>
@@ -144,7 +147,9 @@ class CommandsTest : public QObject {
             QVERIFY2(a, item.name);
             QCOMPARE(a->text(), QString(item.caption));
             QCOMPARE(a->shortcut(), QKeySequence(item.shortcut));
-            QCOMPARE(a->statusTip(), QString(item.hint));
+            // The hint is the item's tooltip, never a status tip that would cover the panels.
+            if (*item.hint) QCOMPARE(a->toolTip(), QString(item.hint));
+            QVERIFY(a->statusTip().isEmpty());
             QVERIFY2(!a->icon().isNull(), item.name);
         }
         QStringList info;
@@ -206,6 +211,88 @@ class CommandsTest : public QObject {
         // Afterwards the same click works.
         QTest::mouseClick(w->Button("btnOpen"), Qt::LeftButton);
         QCOMPARE(w.dialogs.open_calls, 1);
+    }
+
+    // Resting the pointer on a toolbar button or a menu item leaves the five panels, and with
+    // them the progress of a run, in view.
+    void statusPanelsStayWhileHintsAreShown() {
+        WindowUnderTest w;
+        const auto panels_shown = [&] {
+            for (int i = 0; i < 5; ++i) {
+                if (!w->StatusPanel(i)->isVisible()) return false;
+            }
+            return w->pbrProcess()->isVisible() && w->lblProcess()->isVisible();
+        };
+        QVERIFY(panels_shown());
+        for (QAction* action : w->findChildren<QAction*>()) {
+            if (action->objectName().isEmpty()) continue;
+            action->showStatusText(w.window.get());
+            QVERIFY2(panels_shown(), qPrintable(action->objectName()));
+        }
+        for (QToolButton* button : w->findChildren<QToolButton*>()) {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QApplication::sendEvent(button, &enter);
+            QVERIFY2(panels_shown(), qPrintable(button->objectName()));
+        }
+        QVERIFY(w->statusBar()->currentMessage().isEmpty());
+        // The hints are still there, as tooltips.
+        QCOMPARE(w->Action("btnStart")->toolTip(), QString("Старт программирования"));
+        QCOMPARE(w->Action("mnuOpen")->toolTip(), QString("Открыть"));
+    }
+
+    // While a command runs the window stays open; Exit closes it from inside its own command.
+    void closeRefusedWhileACommandRuns() {
+        WindowUnderTest w;
+        w.NewKrv();
+        w->Registry().At(kKrv)->Modified = true;
+        bool closed = true;
+        w.dialogs.during = [&] { closed = w->close(); };
+        w->OnClickMainMenuEvent(w->Action("mnuSaveAs"));
+        QCOMPARE(w.dialogs.save_calls, 1);
+        QVERIFY(!closed);
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->IsOpened(), kKrv);
+        QVERIFY(w.messages.shown.empty());  // no save prompt either
+        // Between commands the window closes as usual.
+        w.dialogs.during = nullptr;
+        w.messages.answers.push_back(MessageAnswer::No);
+        QVERIFY(w->close());
+        QCOMPARE(w->IsOpened(), -1);
+    }
+
+    // The shutdown frees the grid, the editors and the models, and may run again.
+    void formDestroyFreesTheDocumentsOnce() {
+        WindowUnderTest w;
+        w.NewKrv();
+        QVERIFY(w->insMain());
+        w->FormDestroy();
+        QVERIFY(!w->insMain());
+        QCOMPARE(w->Registry().Count(), 0);
+        QCOMPARE(w->IsOpened(), -1);
+        w->FormDestroy();
+        QCOMPARE(w->Registry().Count(), 0);
+    }
+
+    void reportVariableTypePribor_data() {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("the model's caption") << true << "TypePribor" << true << "КРВ";
+        QTest::newRow("no document") << false << "TypePribor" << false << "";
+        QTest::newRow("another name") << true << "PAGE#" << false << "";
+        QTest::newRow("names are exact") << true << "typepribor" << false << "";
+    }
+    void reportVariableTypePribor() {
+        QFETCH(bool, open);
+        QFETCH(QString, name);
+        QFETCH(bool, answered);
+        QFETCH(QString, value);
+        WindowUnderTest w;
+        if (open) w.NewKrv();
+        std::string got;
+        QCOMPARE(w->fstReportGetValue(name.toStdString(), got), answered);
+        QCOMPARE(QString::fromStdString(got), value);
     }
 
     void unexpectedFailureLeavesTheWindowUsable() {

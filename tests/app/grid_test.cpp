@@ -260,6 +260,43 @@ class GridTest : public QObject {
         QCOMPARE(w->insMain()->ValueIndex("AccessCode1").data().toString(), QString("0000"));
     }
 
+    // Ctrl+Z (Закрыть) and Ctrl+A (О программе) are the window's even while a value is typed:
+    // the value is posted first, and the editor does not take them for undo and select-all.
+    void windowShortcutsReachTheCommandsWhileEditing() {
+        WindowUnderTest w;
+        w.NewKrv();
+        w->Registry().At(kKrv)->Modified = false;
+        QVERIFY(w->insMain()->EditRow("MasterCode"));
+        QTest::keyClicks(w->insMain()->InPlaceEditor(), "2468");
+        QTest::keyClick(w->insMain()->InPlaceEditor(), Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!w->insMain()->Editing());
+        QCOMPARE(w->insMain()->ValueIndex("MasterCode").data().toString(), QString("2468"));
+        QCOMPARE(w.messages.shown.size(), std::size_t{1});
+        QVERIFY(QString::fromStdString(w.messages.shown[0].text).contains("О программе"));
+
+        QVERIFY(w->insMain()->EditRow("MasterCode"));
+        QTest::keyClicks(w->insMain()->InPlaceEditor(), "1357");
+        w.messages.answers.push_back(MessageAnswer::No);
+        QTest::keyClick(w->insMain()->InPlaceEditor(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.messages.shown.size(), std::size_t{2});  // the save prompt of Close
+        QCOMPARE(w->IsOpened(), -1);
+    }
+
+    // Keys that no command of the window has stay with the editor.
+    void editorKeepsKeysTheWindowDoesNotUse() {
+        WindowUnderTest w;
+        w.NewKrv();
+        QVERIFY(w->insMain()->EditRow("MasterCode"));
+        auto* line = qobject_cast<QLineEdit*>(w->insMain()->InPlaceEditor());
+        QVERIFY(line);
+        QTest::keyClicks(line, "24");
+        QTest::keyClick(line, Qt::Key_Home);
+        QTest::keyClick(line, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);  // copy: no command of ours
+        QVERIFY(w->insMain()->Editing());
+        QVERIFY(w.messages.shown.empty());
+    }
+
     void windowCloseWaitsForAValidValue() {
         WindowUnderTest w;
         w.NewKrv();

@@ -5,11 +5,13 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 
 #include "app_test_support.hpp"
 #include "environment/port_choice.hpp"
 #include "environment/port_settings.hpp"
 #include "environment/select_port_dialog.hpp"
+#include "hardware/ppdev_backend.hpp"
 #include "hardware/simulated_cable.hpp"
 
 using namespace vertanum;
@@ -26,6 +28,16 @@ struct Bench {
         OpenTVicPort();
     }
     std::optional<ScopedPortLibrary> binding;
+};
+
+// A machine without parallel ports, as ppdev sees it.
+class NoParports : public PpdevSystem {
+  public:
+    std::vector<std::string> ListDevices() override { return {"tty0", "null"}; }
+    int Open(const std::string&) override { return -ENOENT; }
+    void Close(int) override {}
+    int Ioctl(int, unsigned long, void*) override { return -ENOTTY; }
+    std::optional<std::string> ReadText(const std::string&) override { return std::nullopt; }
 };
 
 }  // namespace
@@ -100,14 +112,32 @@ class PortDialogTest : public QObject {
         QCOMPARE(settings.LoadLptPort(), -1);
     }
 
+    // With no port to list, the simulator is named, whether or not the port layer had its own
+    // word about the search (the real one always has).
+    void noPortNamesTheSimulator_data() {
+        QTest::addColumn<bool>("ppdev");
+        QTest::newRow("simulated cable without ports") << false;
+        QTest::newRow("ppdev finding no /dev/parport") << true;
+    }
     void noPortNamesTheSimulator() {
-        Bench bench(0);
+        QFETCH(bool, ppdev);
+        std::optional<Bench> bench;
+        std::optional<ScopedPortLibrary> binding;
+        if (ppdev) {
+            binding.emplace(std::make_unique<PpdevBackend>(std::make_unique<NoParports>()));
+            OpenTVicPort();
+        } else {
+            bench.emplace(0);
+        }
         QTemporaryDir dir;
         PortSettings settings(dir.filePath("vertanum.conf"));
         int lpt = -1;
         TfrmSelectPort dialog(lpt, settings);
-        QVERIFY(dialog.Problems()->text().contains("--simulator"));
+        QCOMPARE(dialog.edtSelectPort()->count(), 0);
+        QVERIFY(dialog.Problems()->text().contains("vertanum --simulator"));
+        QCOMPARE(dialog.Problems()->text().contains("/dev/parport"), ppdev);
         QVERIFY(!dialog.Problems()->isHidden());
+        QVERIFY(dialog.Problems()->geometry().bottom() < dialog.height());
     }
 
     void dialogComesFirst_data() {

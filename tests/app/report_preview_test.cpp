@@ -1,9 +1,11 @@
 // The parameter report: its table from a real document, the layout with its footer, the
 // preview's search and prepared reports, the PDF and text exports read back.
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
+#include <map>
 
 #include "app_test_support.hpp"
 #include "framework/editor/ins_devices.hpp"
@@ -24,6 +26,113 @@ ReportDocument KrvReport(WindowUnderTest& w) {
     return MakeReportDocument(table, w->Registry().At(kKrv)->Caption,
                               std::chrono::system_clock::now());
 }
+
+// The texts of a PDF file as QPdfWriter writes it, read back page by page: each text drawn is
+// one block of glyphs (BT … ET) in a compressed content stream, turned back into characters
+// through its font's ToUnicode map.
+class PdfText {
+  public:
+    explicit PdfText(QByteArray pdf) : pdf_(std::move(pdf)) {
+        static const QRegularExpression page(
+            "\\b(\\d+) 0 obj\\s*<<\\s*/Type /Page\\s[^>]*?/Contents (\\d+) 0 R");
+        for (auto it = page.globalMatch(QString::fromLatin1(pdf_)); it.hasNext();) {
+            pages.push_back(PageTexts(it.next().captured(2).toInt()));
+        }
+    }
+    // Spaces come back as the characters their glyph was first mapped from; they are spaces.
+    std::vector<QStringList> pages;
+
+  private:
+    QByteArray Dictionary(int object) const {
+        const QByteArray head = "\n" + QByteArray::number(object) + " 0 obj";
+        const qsizetype at = pdf_.indexOf(head);
+        if (at < 0) return {};
+        const qsizetype end = pdf_.indexOf("endobj", at);
+        const qsizetype stream = pdf_.indexOf("stream", at);
+        return pdf_.mid(at, (stream >= 0 && stream < end ? stream : end) - at);
+    }
+
+    QByteArray Stream(int object) const {
+        const QByteArray head = "\n" + QByteArray::number(object) + " 0 obj";
+        const qsizetype at = pdf_.indexOf(head);
+        if (at < 0) return {};
+        qsizetype begin = pdf_.indexOf("stream", at);
+        if (begin < 0) return {};
+        begin += 6;
+        if (pdf_[begin] == '\r') ++begin;
+        if (pdf_[begin] == '\n') ++begin;
+        qsizetype end = pdf_.indexOf("endstream", begin);
+        if (end > begin && pdf_[end - 1] == '\n') --end;
+        if (end > begin && pdf_[end - 1] == '\r') --end;
+        const QByteArray raw = pdf_.mid(begin, end - begin);
+        if (!Dictionary(object).contains("/FlateDecode")) return raw;
+        // qUncompress wants the expected size in front; it grows its buffer as needed.
+        QByteArray sized(4, '\0');
+        const quint32 guess = static_cast<quint32>(raw.size() * 8 + 1024);
+        for (int i = 0; i < 4; ++i) sized[i] = static_cast<char>((guess >> (24 - 8 * i)) & 0xFF);
+        return qUncompress(sized + raw);
+    }
+
+    // Glyph to characters, from the ToUnicode map of the font in `font_object`.
+    const std::map<unsigned, QString>& FontMap(int font_object) {
+        auto found = fonts_.find(font_object);
+        if (found != fonts_.end()) return found->second;
+        std::map<unsigned, QString>& map = fonts_[font_object];
+        static const QRegularExpression to_unicode("/ToUnicode (\\d+) 0 R");
+        const auto reference = to_unicode.match(QString::fromLatin1(Dictionary(font_object)));
+        if (!reference.hasMatch()) return map;
+        const QString cmap = QString::fromLatin1(Stream(reference.captured(1).toInt()));
+        const auto hex = [](const QString& text) { return text.toUInt(nullptr, 16); };
+        static const QRegularExpression range(
+            "<([0-9A-Fa-f]+)> <([0-9A-Fa-f]+)> (\\[[^\\]]*\\]|<[0-9A-Fa-f]+>)");
+        static const QRegularExpression code("<([0-9A-Fa-f]+)>");
+        for (auto it = range.globalMatch(cmap); it.hasNext();) {
+            const auto m = it.next();
+            const unsigned first = hex(m.captured(1));
+            const unsigned last = hex(m.captured(2));
+            if (m.captured(3).startsWith('[')) {
+                unsigned glyph = first;
+                for (auto c = code.globalMatch(m.captured(3)); c.hasNext(); ++glyph) {
+                    map[glyph] = QChar(static_cast<char16_t>(hex(c.next().captured(1))));
+                }
+            } else {
+                const unsigned start = hex(m.captured(3).mid(1, m.captured(3).size() - 2));
+                for (unsigned glyph = first; glyph <= last; ++glyph) {
+                    map[glyph] = QChar(static_cast<char16_t>(start + glyph - first));
+                }
+            }
+        }
+        return map;
+    }
+
+    QStringList PageTexts(int contents) {
+        const QString content = QString::fromLatin1(Stream(contents));
+        static const QRegularExpression block("BT(.*?)ET",
+                                              QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression font("/F(\\d+) [\\d.]+ Tf");
+        static const QRegularExpression glyphs("<([0-9A-Fa-f]+)> Tj");
+        QStringList texts;
+        for (auto b = block.globalMatch(content); b.hasNext();) {
+            const QString body = b.next().captured(1);
+            const auto f = font.match(body);
+            if (!f.hasMatch()) continue;
+            const auto& map = FontMap(f.captured(1).toInt());
+            QString text;
+            for (auto g = glyphs.globalMatch(body); g.hasNext();) {
+                const QString codes = g.next().captured(1);
+                for (qsizetype i = 0; i + 4 <= codes.size(); i += 4) {
+                    const auto found = map.find(codes.mid(i, 4).toUInt(nullptr, 16));
+                    text += found == map.end() ? QString("?") : found->second;
+                }
+            }
+            texts << text.replace('\t', ' ');
+        }
+        return texts;
+    }
+
+    QByteArray pdf_;
+    std::map<int, std::map<unsigned, QString>> fonts_;
+};
 
 int Count(const QByteArray& bytes, const QByteArray& what) {
     int n = 0;
@@ -94,6 +203,24 @@ class ReportPreviewTest : public QObject {
                  static_cast<int>(LayOutReport(report).size()));
         QVERIFY(!QFile::exists(pdf + ".part"));
 
+        // The texts, read back out of the pages: every text whole, in the order of the layout.
+        const auto layout = LayOutReport(report);
+        const PdfText read(bytes);
+        QCOMPARE(read.pages.size(), layout.size());
+        for (std::size_t n = 0; n < layout.size(); ++n) {
+            QStringList expected;
+            for (const ReportItem& item : layout[n].items) {
+                if (!item.line && !item.text.isEmpty()) expected << item.text;
+            }
+            QCOMPARE(read.pages[n], expected);
+        }
+        const QStringList& last = read.pages.back();
+        QVERIFY(last.contains("Время создания отчета:"));
+        QVERIFY(last.contains(QString::fromStdString(report.date)));
+        QVERIFY(last.contains(QString::fromStdString(report.time)));
+        QCOMPARE(last.back(), QString("Лист %1 из %1").arg(layout.size()));
+        QCOMPARE(read.pages.front().mid(0, 2), QStringList({"Вертанум.", "КРВ"}));
+
         const QString text = dir.filePath("report.txt");
         QVERIFY(ExportReportText(report, text));
         QFile text_file(text);
@@ -110,6 +237,41 @@ class ReportPreviewTest : public QObject {
         QVERIFY(rtf_file.readAll().startsWith("{\\rtf1"));
 
         QVERIFY(!ExportReportText(report, dir.filePath("no/such/folder/report.txt")));
+    }
+
+    // Sizes are points at 96/72 units each: the summary's texts fit the widths the layout gives
+    // them, and the longest model caption is printed whole in the title.
+    void textsAreNotCut() {
+        QVERIFY(ReportTextWidth(kReportCreatedLabel, 10) <= 156);
+        QVERIFY(ReportTextWidth("28.12.2025", 10) <= 68);
+        QVERIFY(ReportTextWidth("23:59:59", 10) <= 68);
+        QVERIFY(ReportTextWidth("Лист 888 из 888", 10) <= 180);
+
+        WindowUnderTest w;
+        std::string longest;
+        for (int i = 0; i < w->Registry().Count(); ++i) {
+            if (w->Registry().At(i)->Caption.size() > longest.size()) {
+                longest = w->Registry().At(i)->Caption;
+            }
+        }
+        ReportDocument report;
+        report.device_caption = longest;
+        report.date = "28.12.2025";
+        report.time = "23:59:59";
+        report.records = {{"Addr", "Адрес", "1"}};
+        const ReportItem& title = LayOutReport(report)[0].items[1];
+        QVERIFY(ReportTextWidth(title.text, title.point_size) <= title.box.width());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("long.pdf");
+        QVERIFY(ExportReportPdf(report, pdf));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const PdfText read(file.readAll());
+        QCOMPARE(read.pages.size(), std::size_t{1});
+        QCOMPARE(read.pages[0],
+                 QStringList({"Вертанум.", QString::fromStdString(longest), "Название параметра",
+                              "Значение", "Адрес", "1", kReportCreatedLabel, "28.12.2025",
+                              "23:59:59", kReportClosingLine, "Лист 1 из 1"}));
     }
 
     void previewZoomSearchAndPreparedReport() {

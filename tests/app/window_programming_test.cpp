@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +45,15 @@ class WindowProgrammingTest : public QObject {
         services.dialogs = &dialogs;
         services.firmware_folder = &built_in_only;
         DesktopOptions options = SandboxedSimulatorOptions(dir.path());
+        // The report of the same document, in the preview.
+        int previews = 0;
+        options.answer_preview = [&](QDialog& dialog) {
+            ++previews;
+            auto& preview = static_cast<TfrmPreview&>(dialog);
+            QCOMPARE(QString::fromStdString(preview.Document().device_caption), QString("КРВ"));
+            QVERIFY(preview.Document().records.size() > 100);
+            QVERIFY(!preview.Pages().empty());
+        };
         int dialogs_shown = 0;
         options.answer_port_dialog = [&](TfrmSelectPort& dialog) {
             ++dialogs_shown;
@@ -65,19 +75,32 @@ class WindowProgrammingTest : public QObject {
 
         // What the status label says while the bar moves: the phase of the run, never blank
         // (the port-free wait hands the label back when it ends).
+        // Meanwhile the parameters cannot be edited and the window cannot be closed.
         QSet<QString> statuses_while_running;
+        QSet<bool> grid_enabled_while_running;
+        int closed_while_running = 0;
         connect(window.pbrProcess(), &QProgressBar::valueChanged, &window, [&](int value) {
-            if (value > 0) statuses_while_running.insert(window.lblProcess()->text());
+            if (value <= 0) return;
+            statuses_while_running.insert(window.lblProcess()->text());
+            grid_enabled_while_running.insert(window.insMain()->isEnabled());
+            if (value >= 50 && closed_while_running == 0) {
+                closed_while_running = window.close() ? 1 : -1;
+            }
         });
         window.Action("mnuStart")->trigger();
         QCOMPARE(dialogs_shown, 1);
         QVERIFY(!window.CommandRunning());
+        QVERIFY(window.insMain()->isEnabled());
         if (!answer_ok) {
             QVERIFY(messages.shown.empty());
             QCOMPARE(window.LptPortNumber(), -1);
             QCOMPARE(window.StatusPanel(2)->text(), QString("00:00"));
             return;
         }
+        QCOMPARE(grid_enabled_while_running, QSet<bool>{false});
+        QCOMPARE(closed_while_running, -1);
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.IsOpened(), kKrv);
         QCOMPARE(window.LptPortNumber(), 1);
         QCOMPARE(messages.shown.size(), std::size_t{1});
         QCOMPARE(QString::fromStdString(messages.shown[0].text),
@@ -94,14 +117,14 @@ class WindowProgrammingTest : public QObject {
         QCOMPARE(dialogs_shown, 1);
         QCOMPARE(messages.shown.size(), std::size_t{2});
 
-        // The report of the same document in the preview.
-        int previews = 0;
-        options.answer_preview = [&](QDialog& dialog) {
-            ++previews;
-            auto& preview = static_cast<TfrmPreview&>(dialog);
-            QCOMPARE(QString::fromStdString(preview.Document().device_caption), QString("КРВ"));
-            QVERIFY(preview.Document().records.size() > 100);
-        };
+        QVERIFY(window.insMain()->isEnabled());
+
+        QVERIFY(window.Action("mnuReport")->isEnabled());
+        window.Action("mnuReport")->trigger();
+        QCOMPARE(previews, 1);
+        window.Action("btnReport")->trigger();
+        QCOMPARE(previews, 2);
+        QCOMPARE(messages.shown.size(), std::size_t{2});
         messages.answers = {MessageAnswer::No};
         window.devClose();
     }

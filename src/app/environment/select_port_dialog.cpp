@@ -40,9 +40,10 @@ TfrmSelectPort::TfrmSelectPort(int& lpt_port_number, PortSettings& settings, QWi
     for (const std::string& problem : hardware::PortProblems()) {
         problems << QString::fromStdString(problem);
     }
-    if (edt_select_port_->count() == 0 && problems.isEmpty()) {
-        problems << "Параллельные порты не найдены. Программирование возможно в режиме "
-                    "тренажера: vertanum --simulator.";
+    // With nothing to choose, the way to program without a port is named, whatever the port
+    // layer had to say about its search.
+    if (edt_select_port_->count() == 0) {
+        problems << (problems.isEmpty() ? kNoPortSimulatorHint : kWithoutPortSimulatorHint);
     }
     problems_ = new QLabel(problems.join("\n"), this);
     problems_->setObjectName("lblPortProblems");

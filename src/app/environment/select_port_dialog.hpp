@@ -10,6 +10,13 @@ namespace vertanum::app {
 
 class PortSettings;
 
+// Below an empty list: how to program without a port, alone or after what the port layer found.
+inline constexpr const char* kNoPortSimulatorHint =
+    "Параллельные порты не найдены. Программирование возможно в режиме тренажера: "
+    "vertanum --simulator.";
+inline constexpr const char* kWithoutPortSimulatorHint =
+    "Без порта программирование возможно в режиме тренажера: vertanum --simulator.";
+
 // TfrmSelectPort: the parallel port of the programming cable. Lists the ports of the bound port
 // layer, preselects LptPortNumber, and on OK stores the choice at once. Ports that exist but may
 // not be opened are named below the list with how to get access.

@@ -22,6 +22,9 @@ THelpWindow::THelpWindow(const QString& manual_path, QWidget* parent) : QMainWin
     setObjectName("frmHelp");
     setWindowTitle(kHelpWindowTitle);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The manual belongs to the main window: left open, it must not keep the program running
+    // once the main window is closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     resize(820, 640);
 
     browser_ = new QTextBrowser(this);
@@ -61,6 +64,12 @@ THelpWindow* ShowHelpWindow(const QString& manual_path) {
     window->raise();
     window->activateWindow();
     return window.data();
+}
+
+void CloseHelpWindows() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<THelpWindow*>(widget)) widget->close();
+    }
 }
 
 }  // namespace vertanum::app

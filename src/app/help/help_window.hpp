@@ -23,4 +23,7 @@ class THelpWindow : public QMainWindow {
 // there), reusing an open help window. Returns the window.
 THelpWindow* ShowHelpWindow(const QString& manual_path);
 
+// Closes every open help window.
+void CloseHelpWindows();
+
 }  // namespace vertanum::app

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,8 +27,12 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// Fonts are made this many times the size they are drawn at, so that fractional pixel sizes
+// (10 points are 13⅓ units) keep their size.
+constexpr double kFontFine = 16.0;
+
 ReportItem Text(double left, double top, double width, double height, QString text, int size) {
-    return {QRectF(left, top, width, height), std::move(text), size, false};
+    return {QRectF(left, top, width, height), std::move(text), size, false, false};
 }
 
 bool WriteWhole(const QString& path, const QByteArray& bytes) {
@@ -40,11 +45,32 @@ bool WriteWhole(const QString& path, const QByteArray& bytes) {
 }  // namespace
 
 QString ReportFontFamily() {
-    const QStringList families = QFontDatabase::families();
-    for (const char* name : {"Arial", "Liberation Sans"}) {
-        if (families.contains(name, Qt::CaseInsensitive)) return name;
-    }
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    // Looked up once: every text of every page asks.
+    static const QString family = [] {
+        const QStringList families = QFontDatabase::families();
+        for (const char* name : {"Arial", "Liberation Sans"}) {
+            if (families.contains(name, Qt::CaseInsensitive)) return QString(name);
+        }
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }();
+    return family;
+}
+
+QFont ReportFont(int point_size) {
+    QFont font(ReportFontFamily());
+    font.setPixelSize(std::max(1, static_cast<int>(point_size * 96.0 / 72.0 * kFontFine + 0.5)));
+    return font;
+}
+
+double ReportTextWidth(const QString& text, int point_size) {
+    return QFontMetricsF(ReportFont(point_size)).horizontalAdvance(text) / kFontFine;
+}
+
+QPageLayout ReportPageLayout() {
+    return QPageLayout(
+        QPageSize(QPageSize::A4), QPageLayout::Portrait,
+        QMarginsF(kReportSideMargin, kReportTopMargin, kReportSideMargin, kReportTopMargin),
+        QPageLayout::Millimeter);
 }
 
 std::vector<ReportPage> LayOutReport(const ReportDocument& document) {
@@ -57,7 +83,9 @@ std::vector<ReportPage> LayOutReport(const ReportDocument& document) {
         if (pages.size() == 1) {
             ReportPage& page = pages.back();
             page.items.push_back(Text(20, y, 96, kTitleHeight, kReportHeading, 10));
-            page.items.push_back(Text(128, y, 328, kTitleHeight, Q(document.device_caption), 10));
+            // The model's caption may run on to the band's edge: some captions are long.
+            page.items.push_back(Text(128, y, kReportBandWidth - 20 - 128, kTitleHeight,
+                                      Q(document.device_caption), 10));
             y += kTitleHeight;
         }
         ReportPage& page = pages.back();
@@ -72,6 +100,7 @@ std::vector<ReportPage> LayOutReport(const ReportDocument& document) {
         // The caption may run under the value column only as far as the value leaves room.
         page.items.push_back(
             Text(20, y, record.Result.empty() ? 684 : 368, kRecordHeight, Q(record.Caption), 8));
+        page.items.back().elide = true;
         page.items.push_back(Text(392, y, 348, kRecordHeight, Q(record.Result), 8));
         y += kRecordHeight;
     }
@@ -95,20 +124,23 @@ void PaintReportPage(QPainter& painter, const ReportPage& page, const QRectF& ta
     const double scale = target.width() / kReportBandWidth;
     painter.save();
     painter.translate(target.topLeft());
-    painter.scale(scale, scale);
-    QFont font(ReportFontFamily());
+    painter.scale(scale / kFontFine, scale / kFontFine);
     for (const ReportItem& item : page.items) {
+        const QRectF box(item.box.topLeft() * kFontFine, item.box.size() * kFontFine);
         if (item.line) {
-            painter.drawLine(item.box.topLeft(), item.box.topRight());
+            painter.drawLine(box.topLeft(), box.topRight());
             continue;
         }
-        // Sizes are points of a 758-unit band that is 190 mm wide on paper.
-        font.setPixelSize(
-            std::max(1, static_cast<int>(item.point_size * 758.0 / 190.0 * 25.4 / 72.0 + 0.5)));
-        painter.setFont(font);
-        painter.drawText(item.box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(item.text, Qt::ElideRight,
-                                                          static_cast<int>(item.box.width())));
+        painter.setFont(ReportFont(item.point_size));
+        if (item.elide) {
+            painter.drawText(
+                box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                QFontMetricsF(painter.font()).elidedText(item.text, Qt::ElideRight, box.width()));
+        } else {
+            painter.drawText(
+                box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                item.text);
+        }
     }
     painter.restore();
 }
@@ -132,8 +164,7 @@ bool ExportReportPdf(const ReportDocument& document, const QString& path) {
         QPdfWriter writer(temporary);
         writer.setTitle(kReportTitle);
         writer.setCreator("Вертанум");
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+        writer.setPageLayout(ReportPageLayout());
         writer.setResolution(300);
         if (!PrintReport(LayOutReport(document), writer)) {
             QFile::remove(temporary);

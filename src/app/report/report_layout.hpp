@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QPageLayout>
 #include <QRectF>
 #include <QString>
 #include <vector>
@@ -11,12 +13,16 @@ class QPagedPaintDevice;
 
 namespace vertanum::app {
 
-// One text of a laid-out page, in layout units (the page band is 758 units wide).
+// One text of a laid-out page, in layout units: pixels of a 96 dpi screen, the page band being
+// 758 of them wide.
 struct ReportItem {
     QRectF box;
     QString text;
     int point_size = 10;
     bool line = false;  // a line across the band instead of a text
+    // A text too wide for its box ends in an ellipsis (a parameter's caption before its value);
+    // any other text is drawn whole.
+    bool elide = false;
 };
 
 struct ReportPage {
@@ -24,8 +30,12 @@ struct ReportPage {
 };
 
 inline constexpr double kReportBandWidth = 758.0;
-// An A4 page with 10 mm margins, in the band's units.
-inline constexpr double kReportPageHeight = 758.0 * 277.0 / 190.0;
+// The band fills an A4 page between margins of 5 mm at the sides (200 mm, about 758 pixels at
+// 96 dpi) and 10 mm at the top and bottom; the page's height in the band's units.
+inline constexpr double kReportSideMargin = 5.0;
+inline constexpr double kReportTopMargin = 10.0;
+inline constexpr double kReportPageHeight =
+    kReportBandWidth * (297.0 - 2 * kReportTopMargin) / (210.0 - 2 * kReportSideMargin);
 
 // The bands of the report: the title once, the column heads and the footer "Лист N из M" on
 // every page, one line per record, the summary with the time it was made at the end.
@@ -34,6 +44,14 @@ std::vector<ReportPage> LayOutReport(const ReportDocument& document);
 // Arial where it is installed, else a face with the same metrics (Liberation Sans), else the
 // system's sans serif.
 QString ReportFontFamily();
+
+// The report's font at `point_size`, and the width of `text` in it, in layout units (a point is
+// 96/72 units).
+QFont ReportFont(int point_size);
+double ReportTextWidth(const QString& text, int point_size);
+
+// An A4 page with the report's margins, for printers and PDF files.
+QPageLayout ReportPageLayout();
 
 // Draws one page scaled to `target` (device pixels).
 void PaintReportPage(QPainter& painter, const ReportPage& page, const QRectF& target);

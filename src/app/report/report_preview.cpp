@@ -16,8 +16,8 @@
 namespace vertanum::app {
 namespace {
 
-// Pixels of a page at zoom 1: the page's width on a 96 dpi screen.
-constexpr double kScreenPageWidth = 190.0 / 25.4 * 96.0;
+// Pixels of a page's band at zoom 1: layout units are pixels of a 96 dpi screen.
+constexpr double kScreenPageWidth = kReportBandWidth;
 constexpr int kZoomPercents[] = {50, 75, 100, 125, 150, 200};
 
 }  // namespace
@@ -84,22 +84,24 @@ void TfrmPreview::Render() {
     page_labels_.clear();
     const double width = kScreenPageWidth * zoom_;
     const double height = width * kReportPageHeight / kReportBandWidth;
-    const double margin = width * 10.0 / 190.0;
+    // The paper around the band, as wide as the page's margins.
+    const double per_mm = width / (210.0 - 2 * kReportSideMargin);
+    const double side = kReportSideMargin * per_mm;
+    const double top = kReportTopMargin * per_mm;
     for (std::size_t n = 0; n < pages_.size(); ++n) {
-        QImage image(
-            QSize(static_cast<int>(width + 2 * margin), static_cast<int>(height + 2 * margin)),
-            QImage::Format_RGB32);
+        QImage image(QSize(static_cast<int>(width + 2 * side), static_cast<int>(height + 2 * top)),
+                     QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::TextAntialiasing);
         if (static_cast<int>(n) == found_page_ && found_item_ >= 0) {
             const QRectF box = pages_[n].items[static_cast<std::size_t>(found_item_)].box;
             const double scale = width / kReportBandWidth;
-            painter.fillRect(QRectF(margin + box.left() * scale, margin + box.top() * scale,
+            painter.fillRect(QRectF(side + box.left() * scale, top + box.top() * scale,
                                     box.width() * scale, box.height() * scale),
                              QColor(255, 230, 120));
         }
-        PaintReportPage(painter, pages_[n], QRectF(margin, margin, width, height));
+        PaintReportPage(painter, pages_[n], QRectF(side, top, width, height));
         painter.end();
         auto* label = new QLabel(sheet_);
         label->setPixmap(QPixmap::fromImage(image));
@@ -141,8 +143,7 @@ bool TfrmPreview::FindNext(const QString& text) {
 
 void TfrmPreview::Print() {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    printer.setPageLayout(ReportPageLayout());
     printer.setDocName(kReportTitle);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;

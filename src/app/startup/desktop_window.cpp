@@ -1,8 +1,9 @@
 #include "startup/desktop_window.hpp"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
-#include <QLocale>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "about/about_dialog.hpp"
@@ -98,11 +99,23 @@ DesktopWindow::~DesktopWindow() {
     tmr_show_main_start_->stop();
     splash_.reset();
     if (clock_thread_.joinable()) clock_thread_.join();
-    // The editors and the registry go with TfrmMain; the port layer and the manual after them
-    // would need a destructor that runs later, so they go here, which the user cannot tell apart.
+    // The shutdown in its order: editors and models, the port layer, then the manual.
+    FormDestroy();
     hardware::CloseTVicPort();
     hardware::UnloadPortLibrary();
     help_.Remove();
+}
+
+QString ProcessorClockText(double mhz, QLocale locale) {
+    // Fixed with two decimals and no digit grouping, so that it fits its panel.
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale.toString(mhz, 'f', 2) + " МГц";
+}
+
+void DesktopWindow::closeEvent(QCloseEvent* event) {
+    TfrmMain::closeEvent(event);
+    // The manual goes with the main window.
+    if (event->isAccepted()) CloseHelpWindows();
 }
 
 void DesktopWindow::StartClockMeasurement() {
@@ -113,7 +126,7 @@ void DesktopWindow::StartClockMeasurement() {
         QMetaObject::invokeMethod(
             qApp,
             [panel, mhz] {
-                if (panel) panel->setText(QLocale().toString(mhz, 'f', 2) + " МГц");
+                if (panel) panel->setText(ProcessorClockText(mhz));
             },
             Qt::QueuedConnection);
     });
@@ -140,6 +153,13 @@ void DesktopWindow::devProgramming(int position, int port) {
         // OK on an empty list stores 0, which names no port: nothing to program through.
         if (PortDialogComesFirst(port, hardware::GetLPTNumPorts())) return;
     }
+    // The run reads the document's images while it lets the window paint: the parameters stay
+    // as they are until it ends, however it ends.
+    const QPointer<PropertyGrid> grid = insMain();
+    if (grid) grid->setEnabled(false);
+    const auto restore = qScopeGuard([grid] {
+        if (grid) grid->setEnabled(true);
+    });
     hardware::ProgrammingRun(*model, Progress(), static_cast<std::uint16_t>(port), messages_,
                              *front_end_);
 }
@@ -158,7 +178,9 @@ void DesktopWindow::ShowReport() {
     if (!model || !editor || !editor->Rows()) return;
     ReportTable table;
     FillReportTable(*editor->Rows(), table);
-    TfrmPreview preview(MakeReportDocument(table, model->Caption, std::chrono::system_clock::now()),
+    std::string type_pribor;
+    fstReportGetValue("TypePribor", type_pribor);
+    TfrmPreview preview(MakeReportDocument(table, type_pribor, std::chrono::system_clock::now()),
                         this);
     if (options_.answer_preview) {
         options_.answer_preview(preview);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QPointer>
 #include <memory>
 #include <thread>
@@ -67,6 +68,9 @@ class DesktopWindow : public TfrmMain {
     void ShowManual() override;
     void ShowReport() override;
 
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     int ShowPortDialog();
     void StartClockMeasurement();
@@ -81,6 +85,9 @@ class DesktopWindow : public TfrmMain {
     std::unique_ptr<WindowProgrammingFrontEnd> front_end_;
     std::thread clock_thread_;
 };
+
+// The processor clock panel's text: "2596,14 МГц" (the locale's decimal separator).
+QString ProcessorClockText(double mhz, QLocale locale = QLocale());
 
 // Makes the services that DesktopWindow passes to TfrmMain: the window's message boxes and the
 // port layer's status are kept alive for the program's lifetime.

@@ -80,13 +80,16 @@ int main(int argc, char* argv[]) {
     window.LPTSetting();
     BindSimulatedCable(window.Registry().At(7));
     GrabbingProgress progress(window.Progress(), window, folder + "/programming.png");
+    // As Start does: the parameters are out of reach while the run goes on.
+    window.insMain()->setEnabled(false);
     hardware::ProgrammingRun(*window.Registry().At(7), progress, 1, messages, window.FrontEnd());
+    window.insMain()->setEnabled(true);
     ok = progress.taken_ && ok;
     ReportTable table;
     FillReportTable(*window.Editors().At(7)->Rows(), table);
     TfrmPreview preview(MakeReportDocument(table, window.Registry().At(7)->Caption,
                                            std::chrono::system_clock::now()));
-    preview.resize(760, 620);
+    preview.resize(860, 620);
     preview.show();
     QApplication::processEvents();
     ok = preview.grab().save(folder + "/report_preview.png") && ok;
