@@ -59,6 +59,9 @@ class AboutSplashTest : public QObject {
         QVERIFY(splash.Window() != nullptr);
         QVERIFY(!splash.Window()->isVisible());
         QCOMPARE(splash.Window()->size(), QSize(442, 190));
+        // The panel takes no input, so the main window under it stays usable.
+        QVERIFY(splash.Window()->windowFlags().testFlag(Qt::WindowTransparentForInput));
+        QVERIFY(splash.Window()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
         for (int tag = 1; tag <= 5; ++tag) splash.Tick();
         QVERIFY(splash.Window()->isVisible());
         for (int tag = 6; tag < 100; ++tag) splash.Tick();

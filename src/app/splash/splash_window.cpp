@@ -13,7 +13,10 @@ static void InitSplashResources() {
 namespace vertanum::app {
 
 TfrmMainStart::TfrmMainStart()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    // Output only: clicks and keys go through it to the main window, which stays usable while the
+    // panel is shown.
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus) {
     InitSplashResources();
     setObjectName("frmMainStart");
     setAttribute(Qt::WA_TransparentForMouseEvents);
