@@ -77,6 +77,10 @@ std::vector<std::string> PortProblems() {
     return g_backend != nullptr ? g_backend->Problems() : std::vector<std::string>{};
 }
 
+void LetGoOfPort() {
+    if (g_backend != nullptr) g_backend->LetGo();
+}
+
 ScopedPortLibrary::ScopedPortLibrary(std::unique_ptr<PortBackend> backend) {
     UnloadPortLibrary();
     g_backend = std::move(backend);

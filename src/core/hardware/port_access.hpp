@@ -38,6 +38,9 @@ class PortBackend {
     virtual bool GetPin(std::uint8_t pin) = 0;
     // Why ports that exist were left out of the count, one sentence each, for the user.
     virtual std::vector<std::string> Problems() const { return {}; }
+    // A piece of work on the port (a programming run) is over: a backend that holds the port for
+    // itself lets other programs have it until its pins are used again.
+    virtual void LetGo() {}
 };
 
 using PortBackendFactory = std::function<std::unique_ptr<PortBackend>()>;
@@ -66,6 +69,8 @@ void LPTInit();
 void SetPin(std::uint8_t pin, bool level);
 bool GetPin(std::uint8_t pin);
 std::vector<std::string> PortProblems();
+// The bound backend's LetGo; nothing when none is bound.
+void LetGoOfPort();
 
 // Binds a backend for the lifetime of the object and unbinds it at the end (tests, the
 // simulation mode).

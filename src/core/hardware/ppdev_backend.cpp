@@ -118,6 +118,11 @@ void PpdevBackend::Release() {
     claimed_ = -1;
 }
 
+void PpdevBackend::LetGo() {
+    Release();
+    claim_refused_ = false;
+}
+
 void PpdevBackend::Close() {
     Release();
     for (auto& port : ports_) system_->Close(port.fd);

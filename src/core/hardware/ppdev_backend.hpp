@@ -45,6 +45,9 @@ class PpdevBackend : public PortBackend {
     void SetPin(std::uint8_t pin, bool level) override;
     bool GetPin(std::uint8_t pin) override;
     std::vector<std::string> Problems() const override { return problems_; }
+    // Releases the claim (a printer may print again) and forgets a refused one, so that the next
+    // use tries afresh; the levels stay in memory and return with the next claim.
+    void LetGo() override;
 
   private:
     struct Port {

@@ -58,6 +58,14 @@ const char* FailureMessage(ProgrammingResult result) {
     }
 }
 
+// Other programs may have the port between two runs, however a run ends.
+struct PortLetGoAtEnd {
+    PortLetGoAtEnd() = default;
+    PortLetGoAtEnd(const PortLetGoAtEnd&) = delete;
+    PortLetGoAtEnd& operator=(const PortLetGoAtEnd&) = delete;
+    ~PortLetGoAtEnd() { LetGoOfPort(); }
+};
+
 }  // namespace
 
 std::int32_t CableCheck() {
@@ -108,6 +116,7 @@ MessageBox StandInFirmwareQuestion(const TDevices& model) {
 
 std::int32_t ProgrammingRun(TDevices& model, ProgressDisplay& progress, std::uint16_t port,
                             Messages& messages, ProgrammingFrontEnd& front_end) {
+    const PortLetGoAtEnd let_go;
     // The loop-back lines are looked at on the port the sequence is going to use.
     if (IsDriverOpened()) SetLPTNumber(static_cast<std::uint8_t>(port));
     std::int32_t cable = CableCheck();

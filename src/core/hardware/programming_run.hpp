@@ -67,8 +67,9 @@ MessageBox StandInFirmwareQuestion(const TDevices& model);
 
 // One programming of the open document's model on `port` (1-based): the cable check, the
 // confirmation for a stand-in image on a real port, the model's ProgramDevice, and exactly one
-// message about the outcome, the elapsed time and, after success, the sound. Returns 1 after
-// success and -1 after a failure or a refusal; the model's images are not changed.
+// message about the outcome, the elapsed time and, after success, the sound. However it ends,
+// the port is let go for other programs. Returns 1 after success and -1 after a failure or a
+// refusal; the model's images are not changed.
 std::int32_t ProgrammingRun(TDevices& model, ProgressDisplay& progress, std::uint16_t port,
                             Messages& messages, ProgrammingFrontEnd& front_end);
 

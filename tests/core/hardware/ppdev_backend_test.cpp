@@ -229,3 +229,33 @@ TEST(PpdevPort, LevelsSetBeforeAClaimReachThePortWithIt) {
     backend.SetPin(9, false);
     EXPECT_EQ(ports.data_writes, (std::vector<unsigned char>{0x80, 0x00}));
 }
+
+TEST(PpdevPort, LettingGoReleasesThePortUntilItsPinsAreUsedAgain) {
+    FakePorts ports;
+    ports.devices = {"parport0"};
+    const std::string active = "/proc/sys/dev/parport/parport0/devices/active";
+    PpdevBackend backend(std::make_unique<FakeSystem>(ports));
+    backend.Open();
+    backend.SelectPort(1);
+    backend.SetPin(9, true);
+    ASSERT_EQ(CallsOf(ports, PPCLAIM), 1);
+    backend.LetGo();
+    EXPECT_EQ(CallsOf(ports, PPRELEASE), 1);
+    EXPECT_TRUE(backend.GetPin(9)) << "the levels stay in memory";
+    EXPECT_EQ(CallsOf(ports, PPCLAIM), 1);
+    backend.SetPin(6, true);
+    EXPECT_EQ(CallsOf(ports, PPCLAIM), 2) << "used again, claimed again";
+    EXPECT_EQ(ports.data_writes, (std::vector<unsigned char>{0x80, 0x90}));
+
+    // A port that was busy is tried afresh after letting go, without another selection.
+    backend.LetGo();
+    ports.files[active] = "lp0\n";
+    backend.SetPin(6, false);
+    EXPECT_EQ(CallsOf(ports, PPCLAIM), 2);
+    EXPECT_EQ(backend.Problems().size(), 1u);
+    backend.LetGo();
+    ports.files[active] = "none\n";
+    backend.SetPin(6, true);
+    EXPECT_EQ(CallsOf(ports, PPCLAIM), 3);
+    EXPECT_TRUE(backend.Problems().empty());
+}

@@ -77,6 +77,21 @@ class LooseCable : public SimulatedCable {
     int reads_ = 0;
 };
 
+// Counts how often the run lets go of the port.
+class CountingCable : public SimulatedCable {
+  public:
+    explicit CountingCable(bool loop_back) : SimulatedCable(nullptr, CableWith(loop_back)) {}
+    void LetGo() override { ++let_go; }
+    int let_go = 0;
+
+  private:
+    static CableOptions CableWith(bool loop_back) {
+        CableOptions options;
+        options.loop_back = loop_back;
+        return options;
+    }
+};
+
 CableOptions NoLoopBack() {
     CableOptions options;
     options.loop_back = false;
@@ -294,4 +309,18 @@ TEST(StandInFirmware, TheMakersImageOrTheSimulatorAreNotAskedAbout) {
     RunBench run;
     EXPECT_EQ(run.Go(), 1);
     EXPECT_EQ(run.messages.Texts(), std::vector<std::string>{kSuccessMessage});
+}
+
+TEST(ProgrammingRun, ThePortIsLetGoHoweverTheRunEnds) {
+    for (const bool cable_there : {true, false}) {
+        VirtualClock clock;
+        ScopedClock scoped_clock(clock);
+        auto owned = std::make_unique<CountingCable>(cable_there);
+        CountingCable* cable = owned.get();
+        ScopedPortLibrary binding(std::move(owned));
+        OpenTVicPort();
+        RunBench run;
+        EXPECT_EQ(run.Go(), cable_there ? 1 : -1);
+        EXPECT_EQ(cable->let_go, 1) << (cable_there ? "after success" : "after the cable check");
+    }
 }
