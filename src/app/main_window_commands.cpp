@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QScopedValueRollback>
 #include <QToolButton>
 #include <exception>
 
@@ -27,18 +28,6 @@ class CommandScope {
   private:
     TfrmMain& window_;
     bool& running_;
-};
-
-// Sets a flag for as long as it lives.
-class FlagScope {
-  public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-  private:
-    bool& flag_;
 };
 
 }  // namespace
@@ -73,7 +62,7 @@ void TfrmMain::RunCommand(const std::string& name) {
         devClose();
     }
     if (name == "mnuExit" || name == "btnExit") {
-        FlagScope exiting(exit_requested_);
+        const QScopedValueRollback exiting(exit_requested_, true);
         close();
     }
     if (name == "mnuStart" || name == "btnStart") devProgramming(IsOpened(), lpt_port_number_);

@@ -35,7 +35,7 @@ int TfrmMain::devOpen(int mode, int position) {
         // A file that cannot be read at all (too large, a folder, no permission) says why, and
         // the open document is not closed for it.
         config::FileError error;
-        if (!config::ReadWholeFile(path, config::kMaxConfigFileSize, &error)) {
+        if (!config::CheckReadableFile(path, config::kMaxConfigFileSize, &error)) {
             messages_.Error(error.message);
             return -5;
         }

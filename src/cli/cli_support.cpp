@@ -73,7 +73,7 @@ std::unique_ptr<Session> OpenDocument(const std::optional<std::string>& file,
         // A file that cannot be read at all is refused with its own reason, not taken for a
         // file of no model.
         config::FileError error;
-        if (!config::ReadWholeFile(*file, config::kMaxConfigFileSize, &error)) {
+        if (!config::CheckReadableFile(*file, config::kMaxConfigFileSize, &error)) {
             session->messages.Error(error.message);
             return nullptr;
         }

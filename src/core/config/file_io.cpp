@@ -107,42 +107,61 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t max_size,
-                                         FileError* error) {
+namespace {
+
+// Opens a regular file of at most `max_size` bytes for reading: a descriptor, or -1 with the
+// reason.
+int OpenRegularFile(const std::string& path, std::size_t max_size, FileError* error) {
     // Looked at before opening: opening a device can already do something, and a pipe would
     // wait for a writer for ever.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         Fail(error, "Невозможно открыть файл " + path, errno);
-        return std::nullopt;
+        return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         Fail(error, "Невозможно прочитать файл " + path, NotRegularReason(st.st_mode));
-        return std::nullopt;
+        return -1;
     }
     // Without waiting, in case something else has taken the name's place in the meantime.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         Fail(error, "Невозможно открыть файл " + path, errno);
-        return std::nullopt;
+        return -1;
     }
     if (::fstat(fd, &st) != 0) {
         int e = errno;
         ::close(fd);
         Fail(error, "Невозможно прочитать файл " + path, e);
-        return std::nullopt;
+        return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         Fail(error, "Невозможно прочитать файл " + path, NotRegularReason(st.st_mode));
-        return std::nullopt;
+        return -1;
     }
     if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     if (static_cast<std::size_t>(st.st_size) > max_size) {
         ::close(fd);
         TooLarge(error, path, max_size);
-        return std::nullopt;
+        return -1;
     }
+    return fd;
+}
+
+}  // namespace
+
+bool CheckReadableFile(const std::string& path, std::size_t max_size, FileError* error) {
+    const int fd = OpenRegularFile(path, max_size, error);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t max_size,
+                                         FileError* error) {
+    const int fd = OpenRegularFile(path, max_size, error);
+    if (fd < 0) return std::nullopt;
     std::string bytes;
     std::vector<char> buffer(64 * 1024);
     for (;;) {

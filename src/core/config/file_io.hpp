@@ -23,6 +23,10 @@ bool FileExists(const std::string& path);
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t max_size,
                                          FileError* error);
 
+// Whether ReadWholeFile could take the file, found without reading it: a regular file of at
+// most `max_size` bytes that may be opened. False with the reason otherwise.
+bool CheckReadableFile(const std::string& path, std::size_t max_size, FileError* error);
+
 // Replaces the file at `path` with `bytes` so that the file is either the old one or the new one,
 // never something in between: the bytes go to a temporary file in the same folder, are flushed
 // to the disk and then renamed over the old file. A symbolic link is followed, so the link stays.

@@ -68,7 +68,7 @@ class PpdevBackend : public PortBackend {
     std::vector<std::string> problems_;
     int selected_ = -1;
     int claimed_ = -1;
-    // A claim of the selected port was refused; tried again after the next selection.
+    // A claim of the selected port was refused; tried again after the next selection or LetGo.
     bool claim_refused_ = false;
     unsigned char data_ = 0;
 };
