@@ -263,7 +263,7 @@ EditOutcome TfrmMain::insMainEditValidate(const Row& row, const std::string& tex
     TDevices* model = OpenModel();
     TInsDevices* editor = OpenEditor();
     if (!model || !editor) return {false, "Нет открытого документа."};
-    return PostRowValue(*editor, *model, row.Name(), text);
+    return PostRowValue(*editor, *model, row, text);
 }
 
 void TfrmMain::insMainToggleClick(const Row& row, const std::string& text) {
@@ -271,7 +271,7 @@ void TfrmMain::insMainToggleClick(const Row& row, const std::string& text) {
     TInsDevices* editor = OpenEditor();
     if (!model || !editor) return;
     // A toggle is always taken; what the map answers is not shown.
-    PostRowValue(*editor, *model, row.Name(), text);
+    PostRowValue(*editor, *model, row, text);
     MenuButtonEn();
 }
 

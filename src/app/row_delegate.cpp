@@ -54,6 +54,7 @@ QWidget* RowDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
             box->addItems(items);
             QObject::connect(box, &QComboBox::activated, grid_, &PropertyGrid::EditorTextEdited);
             if (box->lineEdit()) {
+                if (row->MaxLength() > 0) box->lineEdit()->setMaxLength(row->MaxLength());
                 QObject::connect(box->lineEdit(), &QLineEdit::textEdited, grid_,
                                  &PropertyGrid::EditorTextEdited);
             }

@@ -84,13 +84,33 @@ TEST(RowModel, ShapesCarryTheirDefaults) {
     EXPECT_TRUE(pick.Editable());
 }
 
-TEST(RowModel, ARepeatedNameOrAMoveUnderItselfIsAProgrammingError) {
+TEST(RowModel, AMoveUnderItselfIsAProgrammingError) {
     RowModel rows;
     Row& a = rows.AddCategory("A", "Первый");
     Row& b = rows.AddCategory("B", "Второй", &a);
-    EXPECT_THROW(rows.AddText("A", "Снова", ""), std::logic_error);
     EXPECT_THROW(rows.MoveTo(a, &b), std::logic_error);
     EXPECT_EQ(Order(rows), "0A 1B ");
+}
+
+// Some maps give two or three headings one Name: every one is walked, finding gives the first.
+TEST(RowModel, ARepeatedNameIsWalkedEveryTimeAndFoundFirst) {
+    RowModel rows;
+    Row& first = rows.AddCategory("Parsl", "Первый");
+    rows.AddCheck("C1", "Флажок", true, &first);
+    Row& second = rows.AddCategory("Parsl", "Второй");
+    rows.AddCheck("C2", "Флажок", false, &second);
+    Row& third = rows.AddCategory("Parsl", "Третий", &second);
+
+    EXPECT_EQ(Order(rows), "0Parsl 1C1 0Parsl 1C2 1Parsl ");
+    EXPECT_EQ(rows.Count(), 5u);
+    EXPECT_EQ(rows.Find("Parsl"), &first);
+    EXPECT_EQ(rows.Own(third), &third);
+    RowModel other;
+    EXPECT_EQ(other.Own(third), nullptr);
+
+    // Removing them all leaves nothing to find.
+    rows.Clear();
+    EXPECT_EQ(rows.Find("Parsl"), nullptr);
 }
 
 TEST(RowModel, EveryRealChangeIsAnnouncedOnce) {

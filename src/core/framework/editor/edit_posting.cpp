@@ -1,5 +1,7 @@
 #include "framework/editor/edit_posting.hpp"
 
+#include <algorithm>
+
 #include "text/utf8.hpp"
 
 namespace vertanum {
@@ -18,6 +20,20 @@ std::size_t CharacterCount(std::string_view text) {
     return count;
 }
 
+bool TooLong(const Row& row, std::string_view text) {
+    return row.MaxLength() > 0 && CharacterCount(text) > static_cast<std::size_t>(row.MaxLength());
+}
+
+bool IsItem(const Row& row, std::string_view text) {
+    const auto& items = row.Items();
+    return std::find(items.begin(), items.end(), text) != items.end();
+}
+
+EditOutcome LengthRefusal(const Row& row) {
+    return Refused("Значение параметра «" + row.Caption() + "» длиннее " +
+                   std::to_string(row.MaxLength()) + " символов.");
+}
+
 }  // namespace
 
 EditOutcome PostRowValue(TInsDevices& editor, TDevices& model, std::string_view row_name,
@@ -26,6 +42,17 @@ EditOutcome PostRowValue(TInsDevices& editor, TDevices& model, std::string_view 
     RowModel* rows = editor.Rows();
     Row* row = rows ? rows->Find(row_name) : nullptr;
     if (!row) return Refused("Нет параметра с именем «" + std::string(row_name) + "».");
+    return PostRowValue(editor, model, *row, text);
+}
+
+EditOutcome PostRowValue(TInsDevices& editor, TDevices& model, const Row& row_to_edit,
+                         const std::string& text) {
+    if (auto why = editor.EditsUnavailable()) return Refused(*why);
+    RowModel* rows = editor.Rows();
+    Row* row = rows ? rows->Own(row_to_edit) : nullptr;
+    if (!row)
+        return Refused("Параметр «" + row_to_edit.Caption() +
+                       "» не относится к открытому документу.");
     if (!row->Editable()) {
         return Refused("Параметр «" + row->Caption() + "» сейчас не изменяется.");
     }
@@ -41,13 +68,10 @@ EditOutcome PostRowValue(TInsDevices& editor, TDevices& model, std::string_view 
                 return Refused("Значение «" + text + "» не входит в список параметра «" +
                                row->Caption() + "».");
             }
+            if (TooLong(*row, text) && !IsItem(*row, text)) return LengthRefusal(*row);
             break;
         case RowKind::Text:
-            if (row->MaxLength() > 0 &&
-                CharacterCount(text) > static_cast<std::size_t>(row->MaxLength())) {
-                return Refused("Значение параметра «" + row->Caption() + "» длиннее " +
-                               std::to_string(row->MaxLength()) + " символов.");
-            }
+            if (TooLong(*row, text)) return LengthRefusal(*row);
             break;
         case RowKind::Mask:
             break;

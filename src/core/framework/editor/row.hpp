@@ -64,7 +64,7 @@ class Row {
 
     // Mask rows: the edit mask, for example "0000;1;#".
     const std::string& EditMask() const { return edit_mask_; }
-    // Text rows: the longest value in characters; 0 for no limit.
+    // Text rows and editable pick rows: the longest value in characters; 0 for no limit.
     int MaxLength() const { return max_length_; }
 
     // Check rows: the value texts of the two states, and whether the row is checked.

@@ -6,12 +6,10 @@
 namespace vertanum {
 
 Row& RowModel::Add(RowKind kind, std::string name) {
-    if (by_name_.count(name)) {
-        throw std::logic_error("parameter row \"" + name + "\" exists already");
-    }
     StructureChanging();
     rows_.push_back(std::unique_ptr<Row>(new Row(*this, kind, std::move(name))));
     Row* row = rows_.back().get();
+    // A repeated Name leaves the index at the first row.
     by_name_.emplace(row->Name(), row);
     row->index_ = static_cast<int>(top_.size());
     top_.push_back(row);
@@ -64,6 +62,15 @@ Row& RowModel::AddPick(std::string name, std::string caption, ItemList items, st
     return row;
 }
 
+Row& RowModel::AddEditablePick(std::string name, std::string caption, ItemList items,
+                               std::string value, int max_length, Row* parent) {
+    Row& row = AddPick(std::move(name), std::move(caption), std::move(items), std::move(value));
+    row.list_only_ = false;
+    row.max_length_ = max_length;
+    if (parent) MoveTo(row, parent);
+    return row;
+}
+
 Row& RowModel::AddCheck(std::string name, std::string caption, bool checked, Row* parent) {
     Row& row = Add(RowKind::Check, std::move(name));
     row.caption_ = std::move(caption);
@@ -85,6 +92,10 @@ Row& RowModel::AddMask(std::string name, std::string caption, std::string mask, 
 Row* RowModel::Find(std::string_view name) const {
     auto it = by_name_.find(name);
     return it == by_name_.end() ? nullptr : it->second;
+}
+
+Row* RowModel::Own(const Row& row) const {
+    return row.model_ == this ? const_cast<Row*>(&row) : nullptr;
 }
 
 std::vector<Row*> RowModel::DisplayOrder() const {

@@ -25,16 +25,17 @@ class RowModelObserver {
     virtual void CommitInPlaceEditor() {}
 };
 
-// The rows of the parameter editor: a tree of uniquely named rows in display order, found by
-// Name, walked depth first, and followed by observers.
+// The rows of the parameter editor: a tree of named rows in display order, found by Name, walked
+// depth first, and followed by observers. A few maps give two headings the same Name; finding by
+// Name gives the first such row, walking gives every row.
 class RowModel {
   public:
     RowModel() = default;
     RowModel(const RowModel&) = delete;
     RowModel& operator=(const RowModel&) = delete;
 
-    // Makes a row of a kind at the end of the top level. Throws std::logic_error when the Name is
-    // taken: a map that repeats a Name is broken.
+    // Makes a row of a kind at the end of the top level. A Name already taken is allowed; Find
+    // keeps giving the row that took it first.
     Row& Add(RowKind kind, std::string name);
     // Makes `row` the last child of `parent` (the top level for nullptr).
     void MoveTo(Row& row, Row* parent);
@@ -47,12 +48,19 @@ class RowModel {
     // List-only, 5 drop-down lines.
     Row& AddPick(std::string name, std::string caption, ItemList items, std::string value,
                  Row* parent = nullptr);
+    // A pick row that also takes free text of at most `max_length` characters (0 for no limit),
+    // 5 drop-down lines.
+    Row& AddEditablePick(std::string name, std::string caption, ItemList items, std::string value,
+                         int max_length, Row* parent = nullptr);
     // Checked value "1", unchecked value "0".
     Row& AddCheck(std::string name, std::string caption, bool checked, Row* parent = nullptr);
     Row& AddMask(std::string name, std::string caption, std::string mask, std::string value,
                  Row* parent = nullptr);
 
+    // The first row made with `name`, or nullptr.
     Row* Find(std::string_view name) const;
+    // The row itself when it is one of these rows (a view holds rows as const), else nullptr.
+    Row* Own(const Row& row) const;
     const std::vector<Row*>& TopLevel() const { return top_; }
     // The children of `parent`, or the top level for nullptr.
     const std::vector<Row*>& ChildrenOf(const Row* parent) const {

@@ -28,8 +28,7 @@ class RuleSetRegistry {
 inline constexpr int kDorimenRuleSet = 1;
 inline constexpr int kVelkarRuleSet = 2;
 
-// The program's rule sets: 1 the Dorimen rules, 2 the Velkar rules, each present once its map
-// exists.
+// The program's rule sets: 1 the Dorimen rules, 2 the Velkar rules (defined beside the maps).
 const RuleSetRegistry& StandardRuleSets();
 
 }  // namespace vertanum

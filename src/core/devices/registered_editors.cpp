@@ -3,6 +3,7 @@
 #include "devices/qv710/qv710_editors.hpp"
 #include "framework/editor/editor_list.hpp"
 #include "framework/editor/pending_map_editor.hpp"
+#include "framework/editor/rule_sets.hpp"
 
 namespace vertanum {
 namespace {
@@ -47,6 +48,16 @@ const std::vector<EditorFactory>& RegisteredEditors() {
         [] { return Pending("ZOZVelkar"); },    // 22 TInsZOZVelkarDevices
     };
     return editors;
+}
+
+const RuleSetRegistry& StandardRuleSets() {
+    static const RuleSetRegistry rules = [] {
+        RuleSetRegistry r;
+        // kDorimenRuleSet: the Dorimen map's rules.
+        // kVelkarRuleSet: the Velkar map's rules.
+        return r;
+    }();
+    return rules;
 }
 
 }  // namespace vertanum
