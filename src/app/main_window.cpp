@@ -270,8 +270,9 @@ void TfrmMain::insMainToggleClick(const Row& row, const std::string& text) {
     TDevices* model = OpenModel();
     TInsDevices* editor = OpenEditor();
     if (!model || !editor) return;
-    // A toggle is always taken; what the map answers is not shown.
-    PostRowValue(*editor, *model, row, text);
+    // The maps take every toggle; one that fails all the same keeps its state and says so.
+    const EditOutcome outcome = PostRowValue(*editor, *model, row, text);
+    if (!outcome.accepted) messages_.Error(outcome.message);
     MenuButtonEn();
 }
 

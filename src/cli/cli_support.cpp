@@ -18,10 +18,17 @@ MessageAnswer TerminalMessages::Show(const MessageBox& box) {
 }
 
 Arguments::Arguments(const std::vector<std::string>& args, const std::set<std::string>& valued,
-                     const std::set<std::string>& flags) {
+                     const std::set<std::string>& flags, const std::set<std::string>& repeated) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (valued.count(a)) {
+        if (repeated.count(a)) {
+            if (i + 1 >= args.size()) {
+                error_ = "параметру " + a + " нужно значение";
+                return;
+            }
+            repeated_values_[a].push_back(args[++i]);
+            present_.insert(a);
+        } else if (valued.count(a)) {
             if (i + 1 >= args.size()) {
                 error_ = "параметру " + a + " нужно значение";
                 return;
@@ -47,6 +54,11 @@ std::optional<std::string> Arguments::value(const std::string& option) const {
     auto it = values_.find(option);
     if (it == values_.end()) return std::nullopt;
     return it->second;
+}
+
+std::vector<std::string> Arguments::values(const std::string& option) const {
+    auto it = repeated_values_.find(option);
+    return it == repeated_values_.end() ? std::vector<std::string>{} : it->second;
 }
 
 int UsageError(const std::string& text) {
@@ -93,19 +105,6 @@ std::unique_ptr<Session> OpenDocument(const std::optional<std::string>& file,
                                 "Загрузка невозможна.");
         return nullptr;
     }
-    return session;
-}
-
-std::unique_ptr<Session> OpenDocument(const Arguments& args, int* exit_code) {
-    const auto new_model = args.value("--new");
-    if (new_model.has_value() == (args.positional().size() == 1) || args.positional().size() > 1) {
-        *exit_code = UsageError("укажите либо FILE, либо --new MODEL");
-        return nullptr;
-    }
-    std::optional<std::string> file;
-    if (!new_model) file = args.positional()[0];
-    auto session = OpenDocument(file, new_model);
-    if (!session) *exit_code = kExitFailed;
     return session;
 }
 

@@ -24,21 +24,25 @@ class TerminalMessages : public Messages {
 };
 
 // Command-line words split into positional words and options. `valued` options take the next
-// word as their value; `flags` take none.
+// word as their value, once; `repeated` options take it as often as they are given; `flags` take
+// none.
 class Arguments {
   public:
     Arguments(const std::vector<std::string>& args, const std::set<std::string>& valued,
-              const std::set<std::string>& flags);
+              const std::set<std::string>& flags, const std::set<std::string>& repeated = {});
 
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
     const std::vector<std::string>& positional() const { return positional_; }
     std::optional<std::string> value(const std::string& option) const;
+    // Every value of a repeated option, in the order given.
+    std::vector<std::string> values(const std::string& option) const;
     bool has(const std::string& option) const { return present_.count(option) > 0; }
 
   private:
     std::vector<std::string> positional_;
     std::map<std::string, std::string> values_;
+    std::map<std::string, std::vector<std::string>> repeated_values_;
     std::set<std::string> present_;
     std::string error_;
 };
@@ -59,9 +63,6 @@ struct Session {
 // MODEL from its factory data. Nothing, after saying why on stderr, when that fails.
 std::unique_ptr<Session> OpenDocument(const std::optional<std::string>& file,
                                       const std::optional<std::string>& new_model);
-
-// The same from parsed arguments: one positional FILE or --new MODEL.
-std::unique_ptr<Session> OpenDocument(const Arguments& args, int* exit_code);
 
 // Saves the loaded document to `target`. An existing file there is first copied to its .BAK (a
 // failed copy is reported and the save goes on), then replaced atomically: over the document's

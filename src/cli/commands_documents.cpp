@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "cli_commands.hpp"
+#include "cli_editing.hpp"
 #include "cli_support.hpp"
 #include "config/file_io.hpp"
 #include "resources/intel_hex.hpp"
@@ -65,7 +66,7 @@ const char* const kResaveUsage =
 }  // namespace
 
 int RunDump(const std::vector<std::string>& raw) {
-    Arguments args(raw, {"--new", "--memory", "--from", "--to"}, {});
+    Arguments args(raw, {"--new", "--memory", "--from", "--to"}, {}, {"--set"});
     if (!args.ok()) return UsageError("dump: " + args.error());
     const auto memory = args.value("--memory");
     if (!memory || (*memory != "flash" && *memory != "eeprom")) {
@@ -81,11 +82,11 @@ int RunDump(const std::vector<std::string>& raw) {
     if (!from) return UsageError("dump: неверный адрес --from");
     if (to && *from > *to) return UsageError("dump: адрес --from больше адреса --to");
     int exit_code = kExitOk;
-    auto session = OpenDocument(args, &exit_code);
+    auto session = OpenEditedDocument(args, "dump", &exit_code);
     if (!session) return exit_code;
-    const auto& image = *MemoryOf(*session->model, *memory);
+    const auto& image = *MemoryOf(session->Model(), *memory);
     if (image.empty()) {
-        std::cerr << "vertanum-cli: у модели " << session->model->Name << " нет памяти " << *memory
+        std::cerr << "vertanum-cli: у модели " << session->Model().Name << " нет памяти " << *memory
                   << "\n";
         return kExitFailed;
     }
@@ -128,13 +129,13 @@ int RunResave(const std::vector<std::string>& raw) {
 }
 
 int RunExportHex(const std::vector<std::string>& raw) {
-    Arguments args(raw, {"--new", "--flash", "--eeprom"}, {});
+    Arguments args(raw, {"--new", "--flash", "--eeprom"}, {}, {"--set"});
     if (!args.ok()) return UsageError("export-hex: " + args.error());
     if (!args.value("--flash")) return UsageError("export-hex: нужно --flash OUT");
     int exit_code = kExitOk;
-    auto session = OpenDocument(args, &exit_code);
+    auto session = OpenEditedDocument(args, "export-hex", &exit_code);
     if (!session) return exit_code;
-    const TDevices& model = *session->model;
+    const TDevices& model = session->Model();
     if (args.value("--eeprom") && model.EepromImage.empty()) {
         std::cerr << "vertanum-cli: у модели " << model.Name << " нет EEPROM\n";
         return kExitFailed;

@@ -3,53 +3,14 @@
 #include <iostream>
 
 #include "cli_commands.hpp"
+#include "cli_editing.hpp"
 #include "cli_support.hpp"
 #include "config/file_io.hpp"
-#include "framework/editor/dependency_timer.hpp"
-#include "framework/editor/edit_posting.hpp"
-#include "framework/editor/editor_list.hpp"
 #include "report/report_rtf.hpp"
 #include "report/report_text.hpp"
 
 namespace vertanum::cli {
 namespace {
-
-// A document with its parameter editor built, as the program shows it after opening: the
-// dependency rules armed by the build have run.
-struct EditorSession {
-    std::unique_ptr<Session> document;
-    DependencyTimer timer;
-    EditorList editors{&timer};
-    HeadlessEditorHost host;
-    TInsDevices* editor = nullptr;
-
-    RowModel& Rows() const { return *editor->Rows(); }
-    // The rules an edit armed run before the next edit, as the timer would between two edits.
-    void RunPendingRules() {
-        if (timer.Armed()) timer.Fire(editor->Rows());
-    }
-};
-
-std::unique_ptr<EditorSession> OpenEditor(const std::optional<std::string>& file,
-                                          const std::optional<std::string>& new_model) {
-    auto s = std::make_unique<EditorSession>();
-    s->document = OpenDocument(file, new_model);
-    if (!s->document) return nullptr;
-    s->editor = s->editors.At(s->document->position);
-    TDevices& model = *s->document->model;
-    if (!s->editor || s->editor->BuildEditor(s->host, model) < 0) {
-        s->document->messages.Error("Файл " + model.FileName + " поврежден.\rЗагрузка невозможна.");
-        // What went wrong inside, for whoever looks into it; the message above stays the one the
-        // user knows.
-        if (s->editor && !s->editor->BuildFailure().empty()) {
-            std::cerr << "vertanum-cli: " << s->editor->BuildFailure() << "\n";
-        }
-        return nullptr;
-    }
-    model.Opened = true;
-    s->RunPendingRules();
-    return s;
-}
 
 // FILE or --new MODEL, the one way or the other.
 bool DocumentOf(const Arguments& args, std::size_t file_words, std::optional<std::string>& file,
@@ -168,72 +129,60 @@ bool WriteOutput(const std::optional<std::string>& path, const std::string& byte
 }  // namespace
 
 int RunShow(const std::vector<std::string>& raw) {
-    Arguments args(raw, {"--new"}, {"--json"});
+    Arguments args(raw, {"--new"}, {"--json"}, {"--set"});
     if (!args.ok()) return UsageError("show: " + args.error());
-    std::optional<std::string> file, new_model;
-    if (!DocumentOf(args, 1, file, new_model) ||
-        args.positional().size() != (new_model ? 0u : 1u)) {
-        return UsageError("show: нужно vertanum-cli show (FILE | --new MODEL) [--json]");
-    }
-    auto s = OpenEditor(file, new_model);
-    if (!s) return kExitFailed;
+    int exit_code = kExitOk;
+    auto s = OpenEditedDocument(args, "show", &exit_code);
+    if (!s) return exit_code;
     const std::string text = args.has("--json") ? RowsAsJson(s->Rows()) : RowsAsListing(s->Rows());
     return WriteOutput(std::nullopt, text) ? kExitOk : kExitFailed;
 }
 
 int RunSet(const std::vector<std::string>& raw) {
-    Arguments args(raw, {"--new", "-o"}, {});
+    Arguments args(raw, {"--new", "-o"}, {}, {"--set"});
     if (!args.ok()) return UsageError("set: " + args.error());
     std::optional<std::string> file, new_model;
-    const char* usage = "set: нужно vertanum-cli set (FILE | --new MODEL) [-o OUT] NAME=VALUE…";
+    const char* usage =
+        "set: нужно vertanum-cli set (FILE | --new MODEL) [-o OUT] NAME=VALUE… [--set NAME=VALUE]…";
     if (!DocumentOf(args, 1, file, new_model)) return UsageError(usage);
     const auto out = args.value("-o");
     if (new_model && !out) return UsageError("set: для нового документа нужно -o OUT");
 
-    std::vector<std::pair<std::string, std::string>> edits;
+    std::vector<Edit> edits;
     const auto& words = args.positional();
     for (std::size_t i = new_model ? 0 : 1; i < words.size(); ++i) {
-        const auto eq = words[i].find('=');
-        if (eq == std::string::npos || eq == 0) {
-            return UsageError("set: правка должна иметь вид NAME=VALUE: " + words[i]);
-        }
-        edits.emplace_back(words[i].substr(0, eq), words[i].substr(eq + 1));
+        auto edit = ParseEdit(words[i]);
+        if (!edit) return UsageError("set: правка должна иметь вид NAME=VALUE: " + words[i]);
+        edits.push_back(std::move(*edit));
     }
+    int exit_code = kExitOk;
+    const auto set_edits = EditsOf(args, "set", &exit_code);
+    if (!set_edits) return exit_code;
+    edits.insert(edits.end(), set_edits->begin(), set_edits->end());
     if (edits.empty()) return UsageError(usage);
 
     auto s = OpenEditor(file, new_model);
     if (!s) return kExitFailed;
-    TDevices& model = *s->document->model;
-    for (const auto& [name, value] : edits) {
-        const EditOutcome outcome = PostRowValue(*s->editor, model, name, value);
-        if (!outcome.accepted) {
-            std::cerr << "ошибка: " << MessageLines(outcome.message) << "\n"
-                      << "vertanum-cli: правка " << name << "=" << value
-                      << " отклонена; ничего не сохранено\n";
-            return kExitFailed;
-        }
-        s->RunPendingRules();
-    }
+    if (!ApplyEdits(*s, edits, "ничего не сохранено")) return kExitFailed;
     return SaveDocument(*s->document, out.value_or(file.value_or(""))) ? kExitOk : kExitFailed;
 }
 
 int RunReport(const std::vector<std::string>& raw) {
-    Arguments args(raw, {"--new", "--format", "-o"}, {});
+    Arguments args(raw, {"--new", "--format", "-o"}, {}, {"--set"});
     if (!args.ok()) return UsageError("report: " + args.error());
-    std::optional<std::string> file, new_model;
     const auto format = args.value("--format");
-    if (!DocumentOf(args, 1, file, new_model) ||
-        args.positional().size() != (new_model ? 0u : 1u) || !format ||
-        (*format != "text" && *format != "rtf")) {
+    if (!format || (*format != "text" && *format != "rtf")) {
         return UsageError(
-            "report: нужно vertanum-cli report (FILE | --new MODEL) --format text|rtf [-o OUT]");
+            "report: нужно vertanum-cli report (FILE | --new MODEL) --format text|rtf [-o OUT] "
+            "[--set NAME=VALUE]…");
     }
-    auto s = OpenEditor(file, new_model);
-    if (!s) return kExitFailed;
+    int exit_code = kExitOk;
+    auto s = OpenEditedDocument(args, "report", &exit_code);
+    if (!s) return exit_code;
     ReportTable table;
     FillReportTable(s->Rows(), table);
     const ReportDocument document =
-        MakeReportDocument(table, s->document->model->Caption, std::chrono::system_clock::now());
+        MakeReportDocument(table, s->Model().Caption, std::chrono::system_clock::now());
     const std::string bytes =
         *format == "rtf" ? WriteReportRtf(document) : WriteReportText(document);
     return WriteOutput(args.value("-o"), bytes) ? kExitOk : kExitFailed;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli_commands.hpp"
+#include "cli_editing.hpp"
 #include "cli_support.hpp"
 #include "devices/chip_of_model.hpp"
 #include "hardware/port_access.hpp"
@@ -23,7 +24,7 @@ using namespace hardware;
 
 constexpr const char* kProgramUsage =
     "Использование: vertanum-cli program (FILE | --new MODEL) --port ПОРТ [--trace FILE]\n"
-    "                                    [--write-stand-in]\n"
+    "                                    [--write-stand-in] [--set NAME=VALUE]…\n"
     "\n"
     "Записывает образы документа в микросхему устройства, проверяет их и записывает\n"
     "fuse- и lock-биты. Код завершения 0 после успеха, 1 после отказа.\n"
@@ -46,6 +47,9 @@ constexpr const char* kProgramUsage =
     "      cable-port=N      порт, к которому подключен кабель (1 по умолчанию;\n"
     "                        программируется всегда порт 1)\n"
     "  --trace FILE        записать обмен по SPI (байты, ожидания, уровни линий)\n"
+    "  --set NAME=VALUE    правка параметра перед записью, как в таблице параметров\n"
+    "                      (можно несколько; файл не изменяется; отклонённая правка\n"
+    "                      завершает команду до программирования)\n"
     "  --write-stand-in    на реальном порту записывать встроенную программу-заглушку\n"
     "                      без вопроса (иначе ответ по умолчанию: не записывать)\n";
 
@@ -296,7 +300,8 @@ int RunOnBoundPort(Session& session, std::uint16_t port, bool write_stand_in,
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& raw) {
-    Arguments args(raw, {"--new", "--port", "--trace"}, {"--write-stand-in", "--help", "-h"});
+    Arguments args(raw, {"--new", "--port", "--trace"}, {"--write-stand-in", "--help", "-h"},
+                   {"--set"});
     if (args.has("--help") || args.has("-h")) {
         std::cout << kProgramUsage;
         return kExitOk;
@@ -314,8 +319,9 @@ int RunProgram(const std::vector<std::string>& raw) {
         port = static_cast<std::uint16_t>(*n);
     }
     int exit_code = kExitOk;
-    auto session = OpenDocument(args, &exit_code);
-    if (!session) return exit_code;
+    auto edited = OpenEditedDocument(args, "program", &exit_code);
+    if (!edited) return exit_code;
+    Session* session = edited->document.get();
     const auto trace_path = args.value("--trace");
     const bool write_stand_in = args.has("--write-stand-in");
 

@@ -79,8 +79,9 @@ EditOutcome PostRowValue(TInsDevices& editor, TDevices& model, const Row& row_to
 
     std::string error_text;
     editor.ApplyEditor(row->Name(), text, error_text, model);
-    // A toggle is always taken, whatever the map answers.
-    if (!error_text.empty() && row->Kind() != RowKind::Check) return Refused(error_text);
+    // The maps take every toggle; one that fails all the same has left the images as they were,
+    // so the row keeps its state too rather than showing what the device would not get.
+    if (!error_text.empty()) return Refused(error_text);
     row->SetValue(text);
     model.Modified = true;
     return {true, {}};

@@ -19,7 +19,7 @@ struct EditOutcome {
 //  - only a shown, editable row takes a value; a check row takes its checked or unchecked text
 //    ("1" or "0"); a list-only pick row only one of its items; a text row, and the free text of
 //    an editable pick row, no more characters than the row's maximum length;
-//  - the editor's ApplyEditor validates and encodes it (a check row's toggle is always accepted);
+//  - the editor's ApplyEditor validates and encodes it, all or nothing;
 //  - when accepted, the row shows the new value and the model is marked Modified.
 // A refusal leaves the row, the images and Modified as they were.
 // The row is the first of that Name.

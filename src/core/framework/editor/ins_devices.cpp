@@ -1,6 +1,7 @@
 #include "framework/editor/ins_devices.hpp"
 
 #include <exception>
+#include <vector>
 
 #include "framework/conversion_error.hpp"
 #include "framework/editor/dependency_timer.hpp"
@@ -76,10 +77,20 @@ std::int32_t TInsDevices::BuildEditor(EditorHost& host, TDevices& model) {
 void TInsDevices::ApplyEditor(const std::string& row_name, const std::string& text,
                               std::string& error_text, TDevices& model) {
     error_text.clear();
+    // An edit lands whole or not at all: a map that wrote part of a value and then refused or
+    // failed must not leave a half-encoded parameter in the images that are saved and programmed.
+    std::vector<std::uint8_t> firmware = model.FirmwareImage;
+    std::vector<std::uint8_t> eeprom = model.EepromImage;
     try {
         ApplyValue(row_name, text, error_text, model);
     } catch (const ConversionError& e) {
         error_text = e.what();
+    } catch (...) {
+        error_text = kEditFailedText;
+    }
+    if (!error_text.empty()) {
+        model.FirmwareImage = std::move(firmware);
+        model.EepromImage = std::move(eeprom);
     }
 }
 

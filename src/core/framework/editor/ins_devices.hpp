@@ -24,6 +24,11 @@ inline constexpr const char* kStatusAfterLoading = "   ";
 // The common refusal text of the maps.
 inline constexpr const char* kCheckInputText = "Проверьте правильность ввода поля.";
 
+// The refusal of an edit that the map failed to encode (a broken map, not the user's input).
+inline constexpr const char* kEditFailedText =
+    "Значение не принято: его не удалось записать в параметры прибора.\r"
+    "Параметры остались прежними.";
+
 // A parameter editor: knows one model's parameter map. BuildEditor decodes the model's images
 // into rows; ApplyEditor validates one edited value and encodes it into the images at once.
 // The rows of the open document live here from BuildEditor to CloseEditor; everything else
@@ -45,9 +50,10 @@ class TInsDevices {
 
     // Validates `text` as the new value of the row `row_name` and, when valid, encodes it into
     // the model's images at once and leaves `error_text` empty; otherwise leaves the images
-    // unchanged and puts the message to show in `error_text`. A text that had to be an integer
-    // and is not one is refused with "'text' - неверное целое значение". A row name the map does
-    // not handle is accepted without change. Does not touch the rows or Modified; see
+    // exactly as they were and puts the message to show in `error_text`. A text that had to be
+    // an integer and is not one is refused with "'text' - неверное целое значение"; any other
+    // failure inside the map is refused with kEditFailedText and never escapes. A row name the
+    // map does not handle is accepted without change. Does not touch the rows or Modified; see
     // PostRowValue for the whole edit.
     void ApplyEditor(const std::string& row_name, const std::string& text, std::string& error_text,
                      TDevices& model);
