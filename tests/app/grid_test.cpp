@@ -143,6 +143,21 @@ class GridTest : public QObject {
         QVERIFY(!f.grid.InPlaceEditor());
     }
 
+    void anEditablePickTakesNoMoreCharactersThanItsLength() {
+        Fixture f;
+        f.rows.AddEditablePick("Word", "Слово", MakeItems({"ПОЖАР", "ТРЕВОГА"}), "ПОЖАР", 5,
+                               f.rows.Find("General"));
+        QVERIFY(f.grid.EditRow("Word"));
+        auto* box = qobject_cast<QComboBox*>(f.grid.InPlaceEditor());
+        QVERIFY(box && box->isEditable());
+        QCOMPARE(box->count(), 2);
+        box->lineEdit()->clear();
+        QTest::keyClicks(box->lineEdit(), "SMOKING");
+        QCOMPARE(box->currentText(), QString("SMOKI"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(QString::fromStdString(f.rows.Find("Word")->Value()), QString("SMOKI"));
+    }
+
     void keyboard() {
         Fixture f;
         // Enter edits, typing reports each change, Enter posts.
