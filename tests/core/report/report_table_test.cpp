@@ -77,3 +77,24 @@ TEST(ReportTable, FieldsAreCutToTheirSizesInCharacters) {
     EXPECT_EQ(CutToCharacters("абв", 2), "аб");
     EXPECT_EQ(CutToCharacters("аб", 5), "аб");
 }
+
+// Two headings of one Name are printed each in its place, with its own rows.
+TEST(ReportTable, HeadingsThatShareANameArePrintedEachInItsPlace) {
+    RowModel rows;
+    Row& first = rows.AddCategory("Parsl", "Шлейф №1");
+    rows.AddPick("Type_sl1", "Тип", NumberItems(1, 8), "3", &first);
+    Row& second = rows.AddCategory("Parsl", "Шлейф №2");
+    rows.AddPick("Type_sl2", "Тип", NumberItems(1, 8), "5", &second);
+
+    ReportTable table;
+    FillReportTable(rows, table);
+    ASSERT_EQ(table.Count(), 4u);
+    const auto& r = table.Records();
+    EXPECT_EQ(r[0].Name, "Parsl");
+    EXPECT_EQ(r[0].Caption, "-Шлейф №1");
+    EXPECT_EQ(r[1].Result, "3");
+    EXPECT_EQ(r[2].Name, "Parsl");
+    EXPECT_EQ(r[2].Caption, "-Шлейф №2");
+    EXPECT_EQ(r[3].Caption, "     Тип");
+    EXPECT_EQ(r[3].Result, "5");
+}
