@@ -1,6 +1,8 @@
 #include "devices/krv/krv_editor.hpp"
 #include "devices/qirel/qirel_editor.hpp"
 #include "devices/qv710/qv710_editors.hpp"
+#include "devices/velkar/velkar_editor.hpp"
+#include "devices/velkar/velkar_rules.hpp"
 #include "framework/editor/editor_list.hpp"
 #include "framework/editor/pending_map_editor.hpp"
 #include "framework/editor/rule_sets.hpp"
@@ -31,13 +33,13 @@ const std::vector<EditorFactory>& RegisteredEditors() {
         Make<TInsQV710U003Devices>,             // 5
         Make<TInsQV710U004Devices>,             // 6
         Make<TInsKRVDevices>,                   // 7
-        [] { return Pending("Velkar"); },       // 8  TInsVelkarDevices
+        Make<TInsVelkarDevices>,                // 8
         [] { return Pending("VelkarPT"); },     // 9  TInsVelkarPTDevices
         [] { return Pending("Velkar8A"); },     // 10 TInsVelkar8ADevices
         [] { return Pending("Velkar8B"); },     // 11 TInsVelkar8BDevices
         [] { return Pending("Velkar8C"); },     // 12 TInsVelkar8CDevices
         [] { return Pending("Velkar9"); },      // 13 TInsVelkar9Devices
-        [] { return Pending("VelkarIMP"); },    // 14 TInsVelkarIMPDevices
+        Make<TInsVelkarIMPDevices>,             // 14
         [] { return Pending("DORIMEN"); },      // 15 TInsDorimenDevices
         [] { return Pending("DORIMEN34"); },    // 16 TInsDorimen34Devices
         [] { return Pending("DORIMENTECH"); },  // 17 TInsDorimenTechDevices
@@ -54,7 +56,7 @@ const RuleSetRegistry& StandardRuleSets() {
     static const RuleSetRegistry rules = [] {
         RuleSetRegistry r;
         // kDorimenRuleSet: the Dorimen map's rules.
-        // kVelkarRuleSet: the Velkar map's rules.
+        r.Register(kVelkarRuleSet, RunVelkarRules);
         return r;
     }();
     return rules;
