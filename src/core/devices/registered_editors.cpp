@@ -2,6 +2,8 @@
 #include "devices/qirel/qirel_editor.hpp"
 #include "devices/qv710/qv710_editors.hpp"
 #include "devices/velkar/velkar_editor.hpp"
+#include "devices/velkar/velkar_mod_editors.hpp"
+#include "devices/velkar/velkar_pt_editor.hpp"
 #include "devices/velkar/velkar_rules.hpp"
 #include "framework/editor/editor_list.hpp"
 #include "framework/editor/pending_map_editor.hpp"
@@ -34,11 +36,11 @@ const std::vector<EditorFactory>& RegisteredEditors() {
         Make<TInsQV710U004Devices>,             // 6
         Make<TInsKRVDevices>,                   // 7
         Make<TInsVelkarDevices>,                // 8
-        [] { return Pending("VelkarPT"); },     // 9  TInsVelkarPTDevices
-        [] { return Pending("Velkar8A"); },     // 10 TInsVelkar8ADevices
-        [] { return Pending("Velkar8B"); },     // 11 TInsVelkar8BDevices
-        [] { return Pending("Velkar8C"); },     // 12 TInsVelkar8CDevices
-        [] { return Pending("Velkar9"); },      // 13 TInsVelkar9Devices
+        Make<TInsVelkarPTDevices>,              // 9
+        Make<TInsVelkar8ADevices>,              // 10
+        Make<TInsVelkar8BDevices>,              // 11
+        Make<TInsVelkar8CDevices>,              // 12
+        Make<TInsVelkar9Devices>,               // 13
         Make<TInsVelkarIMPDevices>,             // 14
         [] { return Pending("DORIMEN"); },      // 15 TInsDorimenDevices
         [] { return Pending("DORIMEN34"); },    // 16 TInsDorimen34Devices
@@ -47,7 +49,7 @@ const std::vector<EditorFactory>& RegisteredEditors() {
         [] { return Pending("FRASTOVENN"); },   // 19 TInsFrastovenNDevices
         [] { return Pending("FRASTOVENPT"); },  // 20 TInsFrastovenPTDevices
         Make<TInsQirelDevices>,                 // 21
-        [] { return Pending("ZOZVelkar"); },    // 22 TInsZOZVelkarDevices
+        Make<TInsZOZVelkarDevices>,             // 22
     };
     return editors;
 }
