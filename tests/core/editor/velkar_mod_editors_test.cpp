@@ -2,6 +2,8 @@
 // address and devices, or valves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/editor/dependency_timer.hpp"
 #include "velkar_round_trip.hpp"
 

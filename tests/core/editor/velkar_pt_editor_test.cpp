@@ -2,6 +2,8 @@
 // output 2's "Внимание" groups kept in its files, and the automation switches.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "framework/editor/dependency_timer.hpp"
 #include "velkar_round_trip.hpp"
 

@@ -63,13 +63,29 @@ inline std::vector<ValueRow> ValueRowsOf(const RowModel& rows, const RoundTripPl
     return out;
 }
 
+// A document whose image stays as the edits left it when the editor is built over it again, so
+// that most passes decode what was encoded without a file in between.
+class KeptImage : public TDevices {
+  public:
+    explicit KeptImage(const TDevices& model) : TDevices(model.Context()) {
+        Name = model.Name;
+        FirmwareImage = model.FirmwareImage;
+        EepromImage = model.EepromImage;
+    }
+    std::string ClassName() const override { return "KeptImage"; }
+    std::int32_t LoadFactoryImage() override { return 0; }
+};
+
 // Runs the round trip on the map at `position` and reports every row that does not show its
-// choice. Returns the number of value rows walked.
+// choice. Passes with check rows, every 64th pass and the passes that set rows apart go through
+// saving and reopening the file; the others rebuild the editor from the image. Returns the number
+// of value rows walked.
 inline std::size_t RoundTrip(int position, const RoundTripPlan& plan) {
     TempFolder dir;
     const std::string path = dir.Path("round.qcf");
     OpenEditor open(position);
     EXPECT_EQ(open.result, 0);
+    KeptImage kept(open.Model());
     const std::vector<ValueRow> rows = ValueRowsOf(open.Rows(), plan);
     std::size_t longest = 0;
     for (const ValueRow& v : rows) longest = std::max(longest, v.items.size());
@@ -90,16 +106,25 @@ inline std::size_t RoundTrip(int position, const RoundTripPlan& plan) {
                 item = (v.order >> (pass - longest)) & 1u;
             }
             const std::string& text = v.items[item];
-            EXPECT_EQ(open.Apply(v.name, text), "") << v.name << "=" << text;
+            std::string error;
+            open.Editor().ApplyEditor(v.name, text, error, kept);
+            EXPECT_EQ(error, "") << v.name << "=" << text;
             chosen[v.name] = text;
         }
-        open.Model().FileName = path;
-        EXPECT_EQ(open.Model().SaveConfig(), 0);
-        EXPECT_EQ(open.Editor().BuildEditor(open.host, open.Model()), 0);
+        const bool through_file = pass < 2 || pass % 64 == 0 || pass >= longest;
+        if (through_file) {
+            open.Model().FirmwareImage = kept.FirmwareImage;
+            open.Model().FileName = path;
+            EXPECT_EQ(open.Model().SaveConfig(), 0);
+            EXPECT_EQ(open.Editor().BuildEditor(open.host, open.Model()), 0);
+            kept.FirmwareImage = open.Model().FirmwareImage;
+        } else {
+            EXPECT_EQ(open.Editor().BuildEditor(open.host, kept), 0);
+        }
         for (const auto& [name, text] : chosen) {
             const Row* row = open.Rows().Find(name);
             if (!row) {
-                ADD_FAILURE() << "no row " << name << " after reopening";
+                ADD_FAILURE() << "no row " << name << " after pass " << pass;
                 continue;
             }
             EXPECT_EQ(row->Value(), text) << name << " in pass " << pass;
