@@ -1,6 +1,10 @@
 #include "devices/krv/krv_editor.hpp"
 #include "devices/qirel/qirel_editor.hpp"
 #include "devices/qv710/qv710_editors.hpp"
+#include "devices/velkar/velkar_editor.hpp"
+#include "devices/velkar/velkar_mod_editors.hpp"
+#include "devices/velkar/velkar_pt_editor.hpp"
+#include "devices/velkar/velkar_rules.hpp"
 #include "framework/editor/editor_list.hpp"
 #include "framework/editor/pending_map_editor.hpp"
 #include "framework/editor/rule_sets.hpp"
@@ -31,13 +35,13 @@ const std::vector<EditorFactory>& RegisteredEditors() {
         Make<TInsQV710U003Devices>,             // 5
         Make<TInsQV710U004Devices>,             // 6
         Make<TInsKRVDevices>,                   // 7
-        [] { return Pending("Velkar"); },       // 8  TInsVelkarDevices
-        [] { return Pending("VelkarPT"); },     // 9  TInsVelkarPTDevices
-        [] { return Pending("Velkar8A"); },     // 10 TInsVelkar8ADevices
-        [] { return Pending("Velkar8B"); },     // 11 TInsVelkar8BDevices
-        [] { return Pending("Velkar8C"); },     // 12 TInsVelkar8CDevices
-        [] { return Pending("Velkar9"); },      // 13 TInsVelkar9Devices
-        [] { return Pending("VelkarIMP"); },    // 14 TInsVelkarIMPDevices
+        Make<TInsVelkarDevices>,                // 8
+        Make<TInsVelkarPTDevices>,              // 9
+        Make<TInsVelkar8ADevices>,              // 10
+        Make<TInsVelkar8BDevices>,              // 11
+        Make<TInsVelkar8CDevices>,              // 12
+        Make<TInsVelkar9Devices>,               // 13
+        Make<TInsVelkarIMPDevices>,             // 14
         [] { return Pending("DORIMEN"); },      // 15 TInsDorimenDevices
         [] { return Pending("DORIMEN34"); },    // 16 TInsDorimen34Devices
         [] { return Pending("DORIMENTECH"); },  // 17 TInsDorimenTechDevices
@@ -45,7 +49,7 @@ const std::vector<EditorFactory>& RegisteredEditors() {
         [] { return Pending("FRASTOVENN"); },   // 19 TInsFrastovenNDevices
         [] { return Pending("FRASTOVENPT"); },  // 20 TInsFrastovenPTDevices
         Make<TInsQirelDevices>,                 // 21
-        [] { return Pending("ZOZVelkar"); },    // 22 TInsZOZVelkarDevices
+        Make<TInsZOZVelkarDevices>,             // 22
     };
     return editors;
 }
@@ -54,7 +58,7 @@ const RuleSetRegistry& StandardRuleSets() {
     static const RuleSetRegistry rules = [] {
         RuleSetRegistry r;
         // kDorimenRuleSet: the Dorimen map's rules.
-        // kVelkarRuleSet: the Velkar map's rules.
+        r.Register(kVelkarRuleSet, RunVelkarRules);
         return r;
     }();
     return rules;

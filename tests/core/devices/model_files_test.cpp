@@ -117,9 +117,9 @@ TEST(ModelFiles, FilesStartWithNameAndTypeAndKeepTheirKeysInOrder) {
         std::string last;
     } cases[] = {
         {0, 3, "$0043*2", "$0045*2"},   {1, 3, "$0043*2", "$0045*2"},
-        {8, 244, "$2E80", "$2F73"},     {9, 16, "$2F20", "$2F6E"},
+        {8, 244, "$2E80", "$2F73"},     {9, 20, "$2F20", "$2F77"},
         {10, 45, "$2F01", "$2F5D"},     {13, 45, "$2F01", "$2F5D"},
-        {14, 238, "$2E80", "$2F6D"},    {22, 18, "$2F20", "$2E83"},
+        {14, 241, "$2E80", "$2F70"},    {22, 18, "$2F20", "$2E83"},
         {15, 46, "$0018*2", "$004C*2"}, {16, 24, "$0018*2", "$004C*2"},
         {17, 20, "$0018*2", "$0045*2"}, {18, 2178, "$0054", "$0989"},
         {19, 28, "$3F8A", "$3FA5"},     {20, 2178, "$0054", "$0989"},
@@ -130,6 +130,14 @@ TEST(ModelFiles, FilesStartWithNameAndTypeAndKeepTheirKeysInOrder) {
         EXPECT_EQ(keys.front(), c.first) << c.position;
         EXPECT_EQ(keys.back(), c.last) << c.position;
     }
+    // VelkarPT and VelkarIMP keep their own keys first, as they always were, and then the bytes
+    // their editors change outside them.
+    const auto pt = MemoryKeys(save(9));
+    EXPECT_EQ(std::vector<std::string>(pt.begin() + 15, pt.end()),
+              (std::vector<std::string>{"$2F6E", "$2F74", "$2F75", "$2F76", "$2F77"}));
+    const auto imp = MemoryKeys(save(14));
+    EXPECT_EQ(std::vector<std::string>(imp.begin() + 237, imp.end()),
+              (std::vector<std::string>{"$2F6D", "$2F6E", "$2F6F", "$2F70"}));
     // FrastovenA: 2106 keys of the first range, then 72 of the second.
     const auto frastoven = MemoryKeys(save(18));
     EXPECT_EQ(frastoven[2105], "$088D");

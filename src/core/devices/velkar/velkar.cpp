@@ -15,6 +15,11 @@ const std::vector<unsigned>& TVelkar::KeyAddresses() const {
     return keys;
 }
 
+const std::vector<unsigned>& TVelkar::AddedKeyAddresses() const {
+    static const std::vector<unsigned> none;
+    return none;
+}
+
 std::int32_t TVelkar::LoadFactoryImage() {
     if (!LoadResource(ResourceName(), FirmwareImage,
                       "Невозможно загрузить заводскую прошивку, " + ResourceNameInMessage(),
@@ -31,12 +36,14 @@ std::int32_t TVelkar::LoadConfig() {
     (void)file->ReadString(config::kDevicesSection, "Name", Name);
     (void)file->ReadString(config::kDevicesSection, "Type", TypeDefault());
     ReadMemoryKeys(*file, KeyForm::Byte, KeyAddresses(), FirmwareImage, 0);
+    ReadMemoryKeys(*file, KeyForm::Byte, AddedKeyAddresses(), FirmwareImage, 0);
     return 0;
 }
 
 std::int32_t TVelkar::SaveConfig() {
     return SaveWith([this](config::ConfigurationFile& file) {
         WriteMemoryKeys(file, KeyForm::Byte, KeyAddresses(), FirmwareImage);
+        WriteMemoryKeys(file, KeyForm::Byte, AddedKeyAddresses(), FirmwareImage);
     });
 }
 
@@ -49,6 +56,11 @@ const std::vector<unsigned>& TVelkarPT::KeyAddresses() const {
     static const std::vector<unsigned> keys = {0x2F20, 0x2F27, 0x2F28, 0x2F29, 0x2F2A, 0x2F2B,
                                                0x2F34, 0x2F3A, 0x2F3B, 0x2F3C, 0x2F3D, 0x2F52,
                                                0x2F53, 0x2F56, 0x2F57, 0x2F6E};
+    return keys;
+}
+
+const std::vector<unsigned>& TVelkarPT::AddedKeyAddresses() const {
+    static const auto keys = AddressRange(0x2F74, 0x2F77);
     return keys;
 }
 
@@ -90,6 +102,11 @@ TVelkarIMP::TVelkarIMP(const DeviceContext& context) : TVelkar(context) {
 
 const std::vector<unsigned>& TVelkarIMP::KeyAddresses() const {
     static const auto keys = AddressRange(0x2E80, 0x2F6D);
+    return keys;
+}
+
+const std::vector<unsigned>& TVelkarIMP::AddedKeyAddresses() const {
+    static const auto keys = AddressRange(0x2F6E, 0x2F70);
     return keys;
 }
 

@@ -25,6 +25,10 @@ class TVelkar : public TDevices {
     virtual std::string ResourceNameInMessage() const { return ResourceName(); }
     // The image addresses its file keeps, in writing order.
     virtual const std::vector<unsigned>& KeyAddresses() const;
+    // Bytes the model's editor changes outside that key set. They are kept in the file after the
+    // model's own keys, so a setting survives saving and reopening and is programmed as edited;
+    // a file without them gives 0, and the own keys stay exactly as they were for older readers.
+    virtual const std::vector<unsigned>& AddedKeyAddresses() const;
     // The "DEVICES" Type default when reading (the value is read, never used).
     virtual std::string TypeDefault() const { return "T" + Name; }
 };
@@ -35,6 +39,8 @@ class TVelkarPT : public TVelkar {
     std::string ClassName() const override { return "TVelkarPT"; }
     std::string ResourceName() const override { return "VELKARPT"; }
     const std::vector<unsigned>& KeyAddresses() const override;
+    // Output 2's "Внимание" groups.
+    const std::vector<unsigned>& AddedKeyAddresses() const override;
 };
 
 // The mods 8A, 8Б, 8C and 9 keep the same key set.
@@ -80,6 +86,8 @@ class TVelkarIMP : public TVelkar {
     std::string ClassName() const override { return "TVelkarIMP"; }
     std::string ResourceName() const override { return "VEL_IMP"; }
     const std::vector<unsigned>& KeyAddresses() const override;
+    // The reactions to disarming and the special mode.
+    const std::vector<unsigned>& AddedKeyAddresses() const override;
 };
 
 class TBUKVelkar : public TVelkar {
