@@ -127,10 +127,39 @@ class DialogsTest : public QObject {
         }
     }
 
+    // Every picture is there and whole: nothing of it touches its edges, where it would be cut.
+    // The QV710 module's label stands whole on its face (between its outlines at 24 and 72 of
+    // 96 pixels across), clear of the face's edges.
+    void theQv710LabelIsWhole() {
+        const QImage image =
+            TfrmSelect::DevicePicture(0).toImage().convertToFormat(QImage::Format_ARGB32);
+        int left = image.width();
+        int right = -1;
+        for (int y = 42; y < 66; ++y) {
+            for (int x = 26; x < 71; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) > 128 && qRed(pixel) < 0x70 && qGreen(pixel) < 0x70 &&
+                    qBlue(pixel) < 0x70) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        QVERIFY(right > left);
+        QVERIFY2(left >= 30 && right <= 66, qPrintable(QString("%1..%2").arg(left).arg(right)));
+    }
+
     void everyPictureIsThere() {
         for (int i = 0; i < 7; ++i) {
             const QPixmap picture = TfrmSelect::DevicePicture(i);
             QVERIFY2(!picture.isNull(), qPrintable(QString::number(i)));
+            const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x : {0, 1, image.width() - 2, image.width() - 1}) {
+                    QVERIFY2(qAlpha(image.pixel(x, y)) == 0,
+                             qPrintable(QString("picture %1 at %2,%3").arg(i).arg(x).arg(y)));
+                }
+            }
         }
     }
 
