@@ -1,20 +1,28 @@
 // Whole programming sequences on the simulated cable.
 //
 // With the real clock a sequence cannot be faster than the floor it sets itself: the sum of its
-// mandated waits, the bit time of every SPI byte (16 half-bits of 1.1 µs) and the clock
-// calibration of its link (1.5 s). The benchmark reports the wall time against that floor; what
-// lies above it is ours (the port layer, the simulated chip, the loops) and should stay below 2 %
-// of the sequence's floor without the calibration.
+// mandated waits and the bit time of every SPI byte (16 half-bits of 1.1 µs). The clock is
+// measured once per program start (the status panel does it while the window opens), so no run
+// pays for it. The benchmark reports the wall time against that floor; what lies above it is
+// ours (the port layer, the simulated chip, the loops) and should stay below 2 % of the floor.
+//
+// The first run after a program start is the whole ProgrammingRun as the user waits for it: the
+// cable check's two half-second sleeps, the port-free wait (none for lines that read back low)
+// and the sequence. Its goal: at most 1.1 × the sequence's floor plus the cable check's second.
 //
 // With the virtual clock the same run costs only CPU: a whole Velkar run (24 576 single-byte
 // instructions) must stay well under a second so that the tests of all 23 models stay fast.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <span>
+#include <string_view>
 
 #include "framework/device_registry.hpp"
 #include "framework/messages.hpp"
 #include "hardware/clock.hpp"
+#include "hardware/delays.hpp"
+#include "hardware/programming_run.hpp"
 #include "hardware/simulated_cable.hpp"
 #include "hardware/spi.hpp"
 #include "hardware/spi_trace.hpp"
@@ -27,7 +35,7 @@ namespace {
 
 constexpr double kCountMicroseconds = 1.1;  // one count of the calibrated delay
 constexpr double kByteMicroseconds = 16 * kCountMicroseconds;
-constexpr double kCalibrationMicroseconds = 1.5e6;
+constexpr double kCableCheckMicroseconds = 1.0e6;
 
 struct Target {
     int position;
@@ -59,7 +67,7 @@ double FloorMicroseconds(const Target& target) {
         SilentProgress progress;
         document.model->ProgramDevice(progress, 1);
     }
-    double floor = kCalibrationMicroseconds;
+    double floor = 0;
     for (const SpiEvent& e : trace.Events()) {
         if (e.kind == SpiEvent::Kind::Wait) floor += e.value * kCountMicroseconds;
         if (e.kind == SpiEvent::Kind::Sent || e.kind == SpiEvent::Kind::Received) {
@@ -69,7 +77,22 @@ double FloorMicroseconds(const Target& target) {
     return floor;
 }
 
+// The one clock measurement of a program run, done before anything is timed, as the window's
+// status panel does it at start.
+void MeasureTheClockOnce() {
+    static const double rate = MeasureCpuMHz();
+    benchmark::DoNotOptimize(rate);
+}
+
+class SilentFrontEnd : public ProgrammingFrontEnd {
+  public:
+    void FlashMainWindow(FlashFlags) override {}
+    void PlayWave(std::span<const std::uint8_t>) override {}
+    void ShowElapsedTime(std::string_view) override {}
+};
+
 void BM_SequenceOnRealClock(benchmark::State& state, Target target) {
+    MeasureTheClockOnce();
     const double floor_us = FloorMicroseconds(target);
     double wall_us = 0;
     for (auto _ : state) {
@@ -88,10 +111,36 @@ void BM_SequenceOnRealClock(benchmark::State& state, Target target) {
     wall_us /= static_cast<double>(state.iterations());
     state.counters["floor_s"] = floor_us / 1e6;
     state.counters["wall_s"] = wall_us / 1e6;
-    // The calibration lies in both the wall time and the floor; the percentage is taken of the
-    // sequence's own floor so that those 1.5 s do not make our overhead look smaller.
-    state.counters["overhead_pct"] =
-        (wall_us - floor_us) / (floor_us - kCalibrationMicroseconds) * 100.0;
+    state.counters["overhead_pct"] = (wall_us - floor_us) / floor_us * 100.0;
+}
+
+// The first run after a program start, from the cable check to the success message.
+void BM_FirstRunOnRealClock(benchmark::State& state, Target target) {
+    MeasureTheClockOnce();
+    const double floor_us = FloorMicroseconds(target);
+    double wall_us = 0;
+    for (auto _ : state) {
+        Document document(target.position);
+        ScopedPortLibrary binding(MakeSimulatedCable(target.chip));
+        OpenTVicPort();
+        SetPortFreeWaitDone(false);
+        SilentProgress progress;
+        RecordingMessages messages;
+        SilentFrontEnd front_end;
+        const auto start = std::chrono::steady_clock::now();
+        const std::int32_t result =
+            ProgrammingRun(*document.model, progress, 1, messages, front_end);
+        wall_us +=
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count();
+        if (result < 0) state.SkipWithError("the run failed");
+    }
+    wall_us /= static_cast<double>(state.iterations());
+    const double goal_us = 1.1 * floor_us + kCableCheckMicroseconds;
+    state.counters["floor_s"] = floor_us / 1e6;
+    state.counters["goal_s"] = goal_us / 1e6;
+    state.counters["wall_s"] = wall_us / 1e6;
+    state.counters["of_goal_pct"] = wall_us / goal_us * 100.0;
 }
 
 void BM_SequenceOnVirtualClock(benchmark::State& state, Target target) {
@@ -112,6 +161,10 @@ const Target kDorimen{15, ChipType::ATmega8};
 const Target kFrastoven{18, ChipType::ATmega161};
 
 }  // namespace
+
+// The first run of a program start, whole, for a short and a long sequence.
+BENCHMARK_CAPTURE(BM_FirstRunOnRealClock, Qirel, kQirel)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_FirstRunOnRealClock, KRV, kKrv)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Each real-clock run takes as long as the device needs (Qirel about 4 s, Velkar about 70 s).
 BENCHMARK_CAPTURE(BM_SequenceOnRealClock, Qirel, kQirel)->Iterations(1)->Unit(benchmark::kSecond);

@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-dev clang-format
     qt6-base-dev libgl-dev fonts-dejavu-core
     qt6-multimedia-dev fonts-liberation
+    qt6-translations-l10n  # Qt's own dialogs (open, save, print) in Russian
 )
 
 missing=()

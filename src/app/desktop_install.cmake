@@ -1,11 +1,16 @@
 # What the parts of desktop_parts.cmake need once the library exists, and where
 # `cmake --install` puts the program for a Linux desktop.
-target_link_libraries(vertanum_app PUBLIC Qt6::Multimedia)
+# Network for the local socket on which a second start hands its file to the running copy.
+find_package(Qt6 REQUIRED COMPONENTS Network)
+target_link_libraries(vertanum_app PUBLIC Qt6::Multimedia Qt6::Network)
 target_include_directories(vertanum_app PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
 
 include(GNUInstallDirs)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/vertanum.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The .qcf file type; the desktop's package tools (update-mime-database) register it.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/vertanum-qcf.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME vertanum.xml)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/assets/vertanum.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/manual/index.html

@@ -32,6 +32,11 @@ std::string DamagedFileMessage(std::string_view path) {
     return "Файл " + std::string(path) + " поврежден.\rЗагрузка невозможна.";
 }
 
+std::string NotAConfigurationMessage(std::string_view path) {
+    return "Файл " + std::string(path) +
+           " не является файлом конфигурации ни одного из приборов Вертанума.\rФайл не открыт.";
+}
+
 std::string QtFileFilter(std::string_view pairs) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;

@@ -29,6 +29,10 @@ std::string SavePrompt(std::string_view caption);
 // "Файл " + path + " поврежден.\rЗагрузка невозможна."
 std::string DamagedFileMessage(std::string_view path);
 
+// A file named from outside the program (its command line, a second start) that holds no
+// configuration of a model the program knows.
+std::string NotAConfigurationMessage(std::string_view path);
+
 // A filter in "description|pattern|description|pattern" form as Qt's file dialogs take it:
 // "description (patterns);;…"; "*.*" means every file.
 std::string QtFileFilter(std::string_view pairs);

@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 
@@ -7,11 +9,14 @@
 #include "main_window.hpp"
 #include "screenshot.hpp"
 #include "startup/desktop_window.hpp"
+#include "startup/instance_handover.hpp"
+#include "startup/qt_translations.hpp"
 #include "startup/startup_checks.hpp"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     vertanum::app::SetApplicationIdentity();
+    vertanum::app::InstallQtTranslations();
 
     // Hidden: draws the window with a new KRV document into a PNG file, for the documentation.
     QCommandLineParser parser;
@@ -38,6 +43,15 @@ int main(int argc, char* argv[]) {
     vertanum::app::SingleInstanceLock lock;
     const vertanum::app::StartupOutcome outcome =
         vertanum::app::CheckStartup(arguments, platform, boxes, lock);
+    // `vertanum FILE.qcf`, as a file manager starts it.
+    const QString named = vertanum::app::FileArgument(QApplication::arguments());
+    const QString file = named.isEmpty() ? named : QFileInfo(named).absoluteFilePath();
+    const QString socket = vertanum::app::InstanceHandover::DefaultSocketPath();
+    if (outcome.verdict == vertanum::app::StartupVerdict::SecondInstance) {
+        // The copy that runs comes to the front with the file; this one ends without a word.
+        vertanum::app::InstanceHandover::HandOver(socket, file);
+        return outcome.exit_code;
+    }
     if (outcome.verdict != vertanum::app::StartupVerdict::Run) return outcome.exit_code;
 
     // Training and demonstration: the simulated cable is the only port.
@@ -45,5 +59,17 @@ int main(int argc, char* argv[]) {
     options.simulator = QApplication::arguments().contains("--simulator");
     vertanum::app::DesktopWindow window({}, options);
     window.show();
+    vertanum::app::InstanceHandover handover;
+    if (lock.Held()) {
+        handover.Listen(socket, [&window](const QString& handed) {
+            window.BringToFront();
+            if (!handed.isEmpty()) window.OpenFile(QFile::encodeName(handed).toStdString());
+        });
+    }
+    if (!file.isEmpty()) {
+        QTimer::singleShot(0, &window, [&window, file] {
+            window.OpenFile(QFile::encodeName(file).toStdString());
+        });
+    }
     return QApplication::exec();
 }

@@ -8,14 +8,19 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "command_table.hpp"
 #include "document_texts.hpp"
+#include "framework/editor/ins_devices.hpp"
+#include "hardware/programming_frame.hpp"
+#include "hardware/spi.hpp"
 
 // Outside any namespace, as the resource compiler's initialiser is.
 static void InitAppResources() {
@@ -27,6 +32,7 @@ namespace {
 
 constexpr int kPanelWidths[5] = {300, 69, 50, 80, 50};
 constexpr int kProgressLeft = 120;
+constexpr int kProgressWidth = kPanelWidths[0] - kProgressLeft - 1;
 
 Messages& MessagesOf(const MainWindowServices& s, std::unique_ptr<QtMessages>& own) {
     if (s.messages) return *s.messages;
@@ -91,6 +97,11 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     BuildMenu();
     BuildToolBar();
     MenuButtonEn();
+    // At its smallest the window still has room for the five panels side by side, with the
+    // bar's spacing between them and its size grip at the end.
+    int panels = 0;
+    for (const QLabel* panel : panels_) panels += panel->width() + 8;
+    setMinimumWidth(panels + statusBar()->style()->pixelMetric(QStyle::PM_SizeGripSize) + 16);
 
     lpt_port_number_ = -1;
 
@@ -118,6 +129,8 @@ void TfrmMain::FormDestroy() {
 void TfrmMain::BuildMenu() {
     for (const MenuSpec& entry : MainMenu()) {
         QMenu* menu = menuBar()->addMenu(Text(entry.caption));
+        // The hints appear beside the item under the pointer, never over the status panels.
+        menu->setToolTipsVisible(true);
         QAction* top = menu->menuAction();
         top->setObjectName(Text(entry.name));
         actions_[std::string(entry.name)] = top;
@@ -174,31 +187,44 @@ void TfrmMain::BuildStatusBar() {
 
     auto* first = new QLabel(bar);
     first->setObjectName("pnlStatus0");
-    first->setFixedWidth(kPanelWidths[0]);
     first->setFrameShape(QFrame::Panel);
     first->setFrameShadow(QFrame::Sunken);
     first->setMinimumHeight(24);
     panels_[0] = first;
     bar->addWidget(first);
 
+    lbl_process_ = new QLabel(first);
+    lbl_process_->setObjectName("lblProcess");
+    // The label is as wide as its longest text in this font, so no phase of a run is cut; the
+    // bar keeps its width to its right.
+    // What it says: loading, the phases of a run and the port-free countdown.
+    const QString texts[] = {kLoadingParametersStatus, hardware::kProgrammingStatus,
+                             hardware::kVerifyingStatus,
+                             QString(hardware::kPortFreeWaitLabel) + "99"};
+    int label_width = kProgressLeft - 2;
+    for (const QString& text : texts) {
+        label_width =
+            std::max(label_width, lbl_process_->fontMetrics().horizontalAdvance(text) + 8);
+    }
+    const int progress_left = 2 + label_width;
+    const int first_width = progress_left + kProgressWidth + 1;
+    first->setFixedWidth(first_width);
+    lbl_process_->setGeometry(2, 3, label_width, 18);
+
     pbr_process_ = new QProgressBar(first);
     pbr_process_->setObjectName("pbrProcess");
     pbr_process_->setRange(0, 100);
-    pbr_process_->setGeometry(kProgressLeft, 3, kPanelWidths[0] - kProgressLeft - 1, 18);
+    pbr_process_->setGeometry(progress_left, 3, kProgressWidth, 18);
     pbr_process_->setAlignment(Qt::AlignCenter);
     pbr_process_->setStyleSheet(
         "QProgressBar { border: 1px solid #808080; background: white; color: black; }"
         "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
         "stop:0 #000080, stop:1 #ffffff); }");
-
-    lbl_process_ = new QLabel(first);
-    lbl_process_->setObjectName("lblProcess");
-    lbl_process_->setGeometry(2, 3, kPanelWidths[0] - pbr_process_->width() - 2, 18);
+    lbl_process_->raise();
 
     for (int panel = 1; panel < 5; ++panel) {
         auto* label = new QLabel(bar);
         label->setObjectName(QString("pnlStatus%1").arg(panel));
-        label->setFixedWidth(kPanelWidths[panel]);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         if (panel != 4) label->setAlignment(Qt::AlignCenter);
@@ -206,6 +232,14 @@ void TfrmMain::BuildStatusBar() {
         bar->addWidget(label);
     }
     panels_[3]->setText("xxx МГц");
+    // Each panel is at least its width and wide enough for its text in this font.
+    const QString widest[5] = {{}, "00:00:00", "00:00", "00000,00 МГц", {}};
+    for (int panel = 1; panel < 5; ++panel) {
+        const int text = widest[panel].isEmpty()
+                             ? 0
+                             : panels_[panel]->fontMetrics().horizontalAdvance(widest[panel]) + 10;
+        panels_[panel]->setFixedWidth(std::max(kPanelWidths[panel], text));
+    }
     progress_ = std::make_unique<StatusProgress>(lbl_process_, pbr_process_);
 }
 

@@ -49,8 +49,11 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
 
     // The command dispatcher: `component` is a menu item or a toolbar button (a QAction).
     void OnClickMainMenuEvent(QObject* component);
-    // The enabling rules of the commands.
+    // The enabling rules of the commands; nothing while a command runs.
     void MenuButtonEn();
+    // Greys every command while one runs (false); afterwards enables them all and applies the
+    // enabling rules (true).
+    void ShowCommandsAvailable(bool available);
 
     // The documents.
     int IsOpened() const { return registry_.IsOpened(); }
@@ -59,6 +62,11 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     int devSave(int mode, int position);
     int OnlyFileName(const std::string& path, bool* backup_made = nullptr);
     int devClose();
+    // Opens the file at `path` as Open does after its dialog (a file named on the command line or
+    // handed over by a second start), as a command of its own; while another command runs, the
+    // file waits for its end.
+    void OpenFile(const std::string& path);
+    void OpenPendingFile();
 
     bool CommandRunning() const { return command_running_; }
     // The first steps of the shutdown, once the window has closed: the grid, the editors, then
@@ -110,6 +118,8 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     void BuildToolBar();
     void BuildStatusBar();
     void RunCommand(const std::string& name);
+    // Open (mode 8, of `path`) and New (mode 16, of `position`) after their dialogs.
+    int OpenDocument(int mode, int position, std::string path);
     void UpdateTitle();
     void RebuildRegistry();
     void NotAvailableYet(const char* command);
@@ -143,6 +153,7 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     std::unique_ptr<StatusProgress> progress_;
 
     bool command_running_ = false;
+    std::string pending_file_;
     // Set while the Exit command closes the window.
     bool exit_requested_ = false;
 };

@@ -1,10 +1,16 @@
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QToolButton>
 #include <exception>
+#include <set>
+#include <utility>
 
 #include "command_enabling.hpp"
 #include "command_table.hpp"
+#include "document_texts.hpp"
 #include "main_window.hpp"
 
 namespace vertanum::app {
@@ -16,11 +22,14 @@ class CommandScope {
   public:
     CommandScope(TfrmMain& window, bool& running) : window_(window), running_(running) {
         running_ = true;
+        window_.ShowCommandsAvailable(false);
     }
     ~CommandScope() {
         running_ = false;
         window_.setEnabled(true);
-        window_.MenuButtonEn();
+        window_.ShowCommandsAvailable(true);
+        // A file handed over meanwhile opens once the command has ended.
+        QTimer::singleShot(0, &window_, [window = &window_] { window->OpenPendingFile(); });
     }
     CommandScope(const CommandScope&) = delete;
     CommandScope& operator=(const CommandScope&) = delete;
@@ -49,6 +58,28 @@ void TfrmMain::OnClickMainMenuEvent(QObject* component) {
     }
 }
 
+void TfrmMain::OpenFile(const std::string& path) {
+    // A command still running (a programming run, a dialog) finishes first.
+    if (command_running_) {
+        pending_file_ = path;
+        return;
+    }
+    if (ins_main_ && !ins_main_->CommitEdit()) return;
+    CommandScope scope(*this, command_running_);
+    try {
+        // Named from outside the program, a file it cannot take is worth a word.
+        if (OpenDocument(8, 0, path) == -2) messages_.Error(NotAConfigurationMessage(path));
+    } catch (const std::exception& e) {
+        messages_.Error(std::string("Команда не выполнена из-за внутренней ошибки:\r") + e.what());
+    }
+}
+
+void TfrmMain::OpenPendingFile() {
+    if (pending_file_.empty() || command_running_) return;
+    const std::string path = std::exchange(pending_file_, {});
+    OpenFile(path);
+}
+
 void TfrmMain::RunCommand(const std::string& name) {
     if (name == "mnuNew" || name == "btnNew") {
         CreateNewF();
@@ -72,7 +103,20 @@ void TfrmMain::RunCommand(const std::string& name) {
     if (name == "mnuReport" || name == "btnReport") ShowReport();
 }
 
+void TfrmMain::ShowCommandsAvailable(bool available) {
+    // The menus themselves stay open to look into; what they hold is greyed while a command
+    // runs, as the dispatcher would turn it away.
+    std::set<QAction*> menus;
+    for (const QMenu* menu : menuBar()->findChildren<QMenu*>()) menus.insert(menu->menuAction());
+    for (const auto& [name, action] : actions_) {
+        if (!menus.count(action)) action->setEnabled(available);
+    }
+    if (available) MenuButtonEn();
+}
+
 void TfrmMain::MenuButtonEn() {
+    // Everything stays greyed until the running command ends; the rules apply then.
+    if (command_running_) return;
     EnablingState state;
     const TDevices* model = OpenModel();
     state.document_open = model != nullptr;

@@ -27,11 +27,16 @@ int TfrmMain::CreateNewF() {
 
 int TfrmMain::devOpen(int mode, int position) {
     if (position == -1) return -1;
-    std::string path;
     if (mode == 8) {
         const std::optional<std::string> chosen = dialogs_.OpenFileName(this);
         if (!chosen) return -1;
-        path = *chosen;
+        return OpenDocument(8, 0, *chosen);
+    }
+    return OpenDocument(mode, position, {});
+}
+
+int TfrmMain::OpenDocument(int mode, int position, std::string path) {
+    if (mode == 8) {
         // A file that cannot be read at all (too large, a folder, no permission) says why, and
         // the open document is not closed for it.
         config::FileError error;

@@ -7,13 +7,15 @@
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "framework/device_registry.hpp"
 
 namespace vertanum::app {
 namespace {
 
-constexpr int kItemHeight = 104;
+// Five items of the drop-down list fit below the field on a screen 768 pixels high.
+constexpr int kItemHeight = 84;
 constexpr int kPictureSize = 96;
 constexpr int kCaptionPixels = 21;
 
@@ -26,11 +28,10 @@ QFont CaptionFont(const QFont& base) {
 // The picture on the left, the caption wrapped beside it and centred vertically.
 void PaintDeviceItem(QPainter& painter, const QRect& rect, const QIcon& icon,
                      const QString& caption, const QFont& font, const QColor& text_color) {
-    const QRect picture(rect.left() + 4, rect.top() + (rect.height() - kPictureSize) / 2,
-                        kPictureSize, kPictureSize);
+    const QRect picture = DevicePictureRect(rect);
     icon.paint(&painter, picture);
-    const QRect text(picture.right() + 12, rect.top() + 2, rect.right() - picture.right() - 16,
-                     rect.height() - 4);
+    const QRect text(rect.left() + kPictureSize + 16, rect.top() + 2,
+                     rect.right() - rect.left() - kPictureSize - 20, rect.height() - 4);
     painter.save();
     painter.setFont(CaptionFont(font));
     painter.setPen(text_color);
@@ -59,13 +60,21 @@ class DeviceItemDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
+QRect DevicePictureRect(const QRect& item) {
+    // Smaller than its own size where the item is lower, never cut.
+    const int side = std::max(0, std::min(kPictureSize, item.height() - 4));
+    return QRect(item.left() + 4, item.top() + (item.height() - side) / 2, side, side);
+}
+
 DeviceComboBox::DeviceComboBox(QWidget* parent) : QComboBox(parent) {
     setObjectName("cbxSelect");
     setItemDelegate(new DeviceItemDelegate(this));
     setIconSize(QSize(kPictureSize, kPictureSize));
+    // Five items when dropped down. Styles that open the list as a menu over the field (Fusion
+    // among them) ignore the count and fill the screen; a plain list below the field keeps it.
+    setStyleSheet("QComboBox { combobox-popup: 0; }");
     setMaxVisibleItems(5);
-    // The list is taller than five items of the usual combo style would make it.
-    view()->setMinimumHeight(5 * kItemHeight);
+    view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void DeviceComboBox::paintEvent(QPaintEvent*) {
@@ -95,6 +104,8 @@ TfrmSelect::TfrmSelect(const DeviceRegistry& registry, QWidget* parent) : QDialo
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName("scbSelect");
+    // The keyboard goes to the list at once: arrow keys choose without a Tab first.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setGeometry(8, 8, 692, 150);
     auto* inner = new QWidget(scroll);
     inner->setFixedSize(668, 130);
@@ -123,6 +134,7 @@ TfrmSelect::TfrmSelect(const DeviceRegistry& registry, QWidget* parent) : QDialo
     connect(cbx_select_, &QComboBox::currentIndexChanged, this,
             [this](int index) { ok_->setEnabled(index >= 0); });
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    cbx_select_->setFocus(Qt::OtherFocusReason);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 

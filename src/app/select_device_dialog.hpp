@@ -11,6 +11,10 @@ class DeviceRegistry;
 
 namespace vertanum::app {
 
+// Where a model's picture stands in an item (of the list or the closed field): at the left,
+// centred vertically, whole.
+QRect DevicePictureRect(const QRect& item);
+
 // The drop-down list of the device picker: each model's picture left of its caption, the caption
 // wrapped over several lines in a large font, also in the closed list.
 class DeviceComboBox : public QComboBox {

@@ -1,12 +1,15 @@
 // The about dialog, the splash sequence, the help file and the end sound.
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cmath>
 
@@ -44,12 +47,58 @@ class AboutSplashTest : public QObject {
         for (int i = 0; i < 11; ++i) {
             const QTreeWidgetItem* item = about.lstVersion()->topLevelItem(i);
             QCOMPARE(item->toolTip(0), keys[i]);
-            QVERIFY2(!item->text(1).isEmpty(), qPrintable(keys[i]));
+            QVERIFY2(!item->toolTip(1).isEmpty(), qPrintable(keys[i]));
         }
         QCOMPARE(about.lstVersion()->topLevelItem(2)->text(1), QString("1.0.0"));
+        QCOMPARE(about.lstVersion()->topLevelItem(2)->toolTip(1), QString("1.0.0"));
         QVERIFY(about.News()->isReadOnly());
         QVERIFY(about.News()->toPlainText().contains("Версия 1.0.0"));
         QVERIFY(!about.lblLink()->text().isEmpty());
+
+        // Every entry whole: no "…", a long value wrapped over as many lines as it needs.
+        about.show();
+        QTreeWidget* list = about.lstVersion();
+        QCOMPARE(list->textElideMode(), Qt::ElideNone);
+        const QFontMetrics metrics(list->font());
+        for (int i = 0; i < 11; ++i) {
+            QTreeWidgetItem* item = list->topLevelItem(i);
+            QVERIFY2(metrics.horizontalAdvance(item->text(0)) < list->columnWidth(0),
+                     qPrintable(item->text(0)));
+            // Each line within the column, the lines together the whole value.
+            const QStringList lines = item->text(1).split('\n');
+            for (const QString& line : lines) {
+                QVERIFY2(metrics.horizontalAdvance(line) < list->columnWidth(1) - 4 ||
+                             !line.contains(' '),
+                         qPrintable(line));
+            }
+            QCOMPARE(lines.join(' '), item->toolTip(1).simplified());
+            QVERIFY2(list->visualItemRect(item).height() >= lines.size() * metrics.lineSpacing(),
+                     qPrintable(item->toolTip(1)));
+        }
+    }
+
+    // The manual opened from the about dialog's link is not left behind a modal dialog: the
+    // dialog goes first, then the manual opens, with no modal window above it.
+    void manualFromAboutComesToTheFront() {
+        bool about_visible = true;
+        QWidget* modal_then = nullptr;
+        int opened = 0;
+        TfrmAbout* about_seen = nullptr;
+        TfrmAbout about(nullptr, [&] {
+            ++opened;
+            about_visible = about_seen->isVisible();
+            modal_then = QApplication::activeModalWidget();
+        });
+        about_seen = &about;
+        QTimer::singleShot(0, &about, [&about] { emit about.lblLink()->linkActivated("manual"); });
+        QCOMPARE(about.exec(), int(QDialog::Accepted));
+        QCOMPARE(opened, 1);
+        QVERIFY(!about_visible);
+        QVERIFY(modal_then == nullptr);
+        // Closed without following the link: no manual.
+        QTimer::singleShot(0, &about, [&about] { about.reject(); });
+        about.exec();
+        QCOMPARE(opened, 1);
     }
 
     void splashSequence() {
@@ -73,6 +122,47 @@ class AboutSplashTest : public QObject {
         const TfrmMainStart window;
         const auto* title = window.findChild<QLabel*>("lblTitle");
         QCOMPARE(title->text(), QString("Вертанум приборов и модулей\n\"Ливенор\""));
+    }
+
+    // The panel never stands above a dialog or in the user's way: a dialog, a box, a click or a
+    // key ends it at once, before or after it is shown, and it does not come back.
+    void splashGivesWay_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("shown_at_tag");
+        QTest::addColumn<bool>("gives_way");
+        QTest::newRow("dialog over the shown panel") << "dialog" << 6 << true;
+        QTest::newRow("dialog before the panel shows") << "dialog" << 2 << true;
+        QTest::newRow("message box") << "box" << 6 << true;
+        QTest::newRow("key") << "key" << 6 << true;
+        QTest::newRow("click") << "click" << 6 << true;
+        QTest::newRow("a plain tool window") << "tool" << 6 << false;
+    }
+    void splashGivesWay() {
+        QFETCH(QString, what);
+        QFETCH(int, shown_at_tag);
+        QFETCH(bool, gives_way);
+        int stops = 0;
+        SplashSequence splash([&stops] { ++stops; });
+        for (int tag = 0; tag < shown_at_tag; ++tag) splash.Tick();
+        QWidget main;
+        main.show();
+        QDialog dialog(&main);
+        QMessageBox box(&main);
+        QWidget tool(&main, Qt::Tool);
+        if (what == "dialog") dialog.show();
+        if (what == "box") box.show();
+        if (what == "tool") tool.show();
+        if (what == "key") QTest::keyClick(&main, Qt::Key_Down);
+        if (what == "click") QTest::mouseClick(&main, Qt::LeftButton);
+        QCOMPARE(splash.Dismissed(), gives_way);
+        if (gives_way) QVERIFY(!splash.Window() || !splash.Window()->isVisible());
+        for (int tag = shown_at_tag; tag < 100; ++tag) {
+            splash.Tick();
+            if (tag >= 5) QCOMPARE(splash.Window() && splash.Window()->isVisible(), !gives_way);
+        }
+        splash.Tick();
+        QVERIFY(splash.Window() == nullptr);
+        QCOMPARE(stops, 1);
     }
 
     void helpFileWrittenAndRemoved() {
@@ -165,14 +255,20 @@ class AboutSplashTest : public QObject {
             QVERIFY(!window->windowIcon().isNull());
         }
 
-        // The desktop entry starts the program as it is: no file argument, no file type that the
-        // program would not open.
+        // The desktop entry opens a .qcf file handed to it (double-click in a file manager):
+        // the program takes the file as its argument, and the file type is its own.
         QFile entry(QStringLiteral(VERTANUM_SOURCE_DIR) + "/resources/desktop/vertanum.desktop");
         QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
         const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
-        QVERIFY(lines.contains("Exec=vertanum"));
+        QVERIFY(lines.contains("Exec=vertanum %f"));
         QVERIFY(lines.contains("Icon=vertanum"));
-        for (const QString& line : lines) QVERIFY2(!line.startsWith("MimeType="), qPrintable(line));
+        QVERIFY(lines.contains("MimeType=application/x-vertanum-qcf;"));
+        QFile type(QStringLiteral(VERTANUM_SOURCE_DIR) + "/resources/desktop/vertanum-qcf.xml");
+        QVERIFY(type.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString xml = QString::fromUtf8(type.readAll());
+        QVERIFY(xml.contains("<mime-type type=\"application/x-vertanum-qcf\">"));
+        QVERIFY(xml.contains("<glob pattern=\"*.qcf\"/>"));
+        QVERIFY(xml.contains("xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\""));
     }
 
     // An output that does not take 8-bit mono at 11025 Hz gets the sound in the format it

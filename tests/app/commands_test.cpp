@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -182,13 +183,21 @@ class CommandsTest : public QObject {
 
     void statusPanels() {
         WindowUnderTest w;
+        // At least their widths, more where the font needs it.
         const int widths[] = {300, 69, 50, 80, 50};
-        for (int i = 0; i < 5; ++i) QCOMPARE(w->StatusPanel(i)->width(), widths[i]);
+        for (int i = 0; i < 5; ++i) QVERIFY(w->StatusPanel(i)->width() >= widths[i]);
+        QCOMPARE(w->StatusPanel(4)->width(), 50);
         QVERIFY(QTime::fromString(w->StatusPanel(1)->text(), "hh:mm:ss").isValid());
         QCOMPARE(w->StatusPanel(2)->text(), QString("00:00"));
         QCOMPARE(w->StatusPanel(3)->text(), QString("xxx МГц"));
         QCOMPARE(w->lblProcess()->text(), QString("  "));
-        QCOMPARE(w->pbrProcess()->geometry(), QRect(120, 3, 179, 18));
+        // The label, then the bar of 179 to its right, inside the first panel.
+        const QRect bar = w->pbrProcess()->geometry();
+        QCOMPARE(bar.size(), QSize(179, 18));
+        QCOMPARE(bar.top(), 3);
+        QCOMPARE(w->lblProcess()->geometry().left(), 2);
+        QCOMPARE(bar.left(), w->lblProcess()->geometry().right() + 1);
+        QCOMPARE(bar.right() + 2, w->StatusPanel(0)->width());
         QVERIFY(!w->pbrProcess()->isTextVisible());
         // The clock moves on its own.
         w->StatusPanel(1)->setText("--");
@@ -238,6 +247,78 @@ class CommandsTest : public QObject {
         // The hints are still there, as tooltips.
         QCOMPARE(w->Action("btnStart")->toolTip(), QString("Старт программирования"));
         QCOMPARE(w->Action("mnuOpen")->toolTip(), QString("Открыть"));
+    }
+
+    // Every text the status label shows is whole in the program's font; the clock and processor
+    // panels hold their widest texts; at the window's smallest size the panels stand side by
+    // side inside the bar.
+    void statusTextsWholeAndPanelsApart() {
+        WindowUnderTest w;
+        const QFontMetrics label(w->lblProcess()->font());
+        for (const QString text : {"Загрузка параметров", "Программирование", "Проверка",
+                                   "Ожидаем Windows: 99", "Ожидаем Windows: 1"}) {
+            QVERIFY2(label.horizontalAdvance(text) <= w->lblProcess()->contentsRect().width(),
+                     qPrintable(text));
+        }
+        const QFontMetrics panel(w->StatusPanel(3)->font());
+        QVERIFY(panel.horizontalAdvance("23:59:59") < w->StatusPanel(1)->contentsRect().width());
+        QVERIFY(panel.horizontalAdvance("3999,99 МГц") < w->StatusPanel(3)->contentsRect().width());
+
+        w->show();
+        w->resize(1, 1);
+        QVERIFY(w->width() >= w->minimumWidth());
+        QCoreApplication::processEvents();
+        w->statusBar()->layout()->activate();
+        for (int i = 0; i < 5; ++i) {
+            const QRect here = w->StatusPanel(i)->geometry();
+            QVERIFY2(here.right() < w->statusBar()->width(), qPrintable(QString::number(i)));
+            if (i > 0) {
+                QVERIFY2(w->StatusPanel(i - 1)->geometry().right() < here.left(),
+                         qPrintable(QString::number(i)));
+            }
+        }
+    }
+
+    // While a command runs, every item and button that the dispatcher would turn away looks
+    // disabled (an edit's enabling rules do not bring them back meanwhile); the menus stay open
+    // to look into; afterwards the rules apply again.
+    void commandsLookDisabledWhileOneRuns() {
+        WindowUnderTest w;
+        const QStringList commands{"mnuNew",   "mnuOpen",   "mnuExit",  "mnuLPT",
+                                   "mnuAbout", "mnuManual", "btnNew",   "btnOpen",
+                                   "btnExit",  "btnLPT",    "btnAbout", "btnManual"};
+        const QStringList menus{"mnuFile", "mnuProgramming", "mnuSetting", "mnuInformation"};
+        QStringList enabled_during;
+        QStringList menus_disabled_during;
+        w.dialogs.during = [&] {
+            w->MenuButtonEn();
+            for (const QString& name : commands) {
+                if (w->Action(name.toStdString())->isEnabled()) enabled_during << name;
+            }
+            for (const QString& name : menus) {
+                if (!w->Action(name.toStdString())->isEnabled()) menus_disabled_during << name;
+            }
+        };
+        w->OnClickMainMenuEvent(w->Action("btnNew"));
+        QCOMPARE(w.dialogs.pick_calls, 1);
+        QCOMPARE(enabled_during, QStringList{});
+        QCOMPARE(menus_disabled_during, QStringList{});
+        for (const QString& name : commands) {
+            QVERIFY2(w->Action(name.toStdString())->isEnabled(), qPrintable(name));
+        }
+        QVERIFY(!w->Action("btnSave")->isEnabled());  // the rules again: no document
+        QVERIFY(!w->Action("mnuClose")->isEnabled());
+    }
+
+    // The menus show each item's hint beside it as the pointer rests on it.
+    void menuItemsShowTheirHints() {
+        WindowUnderTest w;
+        for (const char* name : {"mnuFile", "mnuProgramming", "mnuSetting", "mnuInformation"}) {
+            const QMenu* menu = w->Action(name)->menu();
+            QVERIFY2(menu && menu->toolTipsVisible(), name);
+        }
+        QCOMPARE(w->Action("mnuStart")->toolTip(), QString("Старт программирования"));
+        QCOMPARE(w->Action("mnuManual")->toolTip(), QString("Описание программы"));
     }
 
     // While a command runs the window stays open; Exit closes it from inside its own command.

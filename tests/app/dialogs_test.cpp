@@ -1,13 +1,20 @@
 // The device picker and the message boxes as the user sees them.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTimer>
 
 #include "app_test_support.hpp"
 #include "qt_messages.hpp"
 #include "select_device_dialog.hpp"
+#include "startup/qt_translations.hpp"
 
 using namespace vertanum;
 using namespace vertanum::app;
@@ -63,10 +70,96 @@ class DialogsTest : public QObject {
         QVERIFY(!picker.OkButton()->isEnabled());
     }
 
+    // Dropped down, the list shows five items, not the whole screen; the keyboard chooses at
+    // once, without a Tab to reach the list first; a picture is never cut by the closed field.
+    void pickerDropsFiveItemsAndTakesTheKeyboard() {
+        WindowUnderTest w;
+        TfrmSelect picker(w->Registry(), w.window.get());
+        picker.show();
+        QApplication::setActiveWindow(&picker);
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(picker.cbxSelect()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(picker.SelectedPosition(), 0);
+        QVERIFY(picker.OkButton()->isEnabled());
+
+        // Room below the field for more than five items, as on any screen of 768 pixels.
+        picker.move(picker.screen()->availableGeometry().topLeft());
+        picker.cbxSelect()->showPopup();
+        QAbstractItemView* list = picker.cbxSelect()->view();
+        QVERIFY(list->isVisible());
+        const int item = list->visualRect(list->model()->index(0, 0)).height();
+        QVERIFY(item >= 72);
+        QVERIFY2(
+            list->viewport()->height() >= 5 * item - 2 && list->viewport()->height() < 6 * item,
+            qPrintable(QString("%1 for items of %2").arg(list->viewport()->height()).arg(item)));
+        picker.cbxSelect()->hidePopup();
+
+        QStyleOptionComboBox option;
+        option.initFrom(picker.cbxSelect());
+        const QRect field = picker.cbxSelect()->style()->subControlRect(
+            QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, picker.cbxSelect());
+        const QRect picture = DevicePictureRect(field);
+        QVERIFY(field.contains(picture));
+        QVERIFY2(picture.height() >= 80, qPrintable(QString::number(picture.height())));
+    }
+
+    // Qt's own dialogs speak Russian, as the program does.
+    void qtDialogsSpeakRussian() {
+        QVERIFY(InstallQtTranslations());
+        QVERIFY(InstallQtTranslations());  // once is enough; again changes nothing
+        QFileDialog save(nullptr, "Сохранить отчет");
+        save.setOption(QFileDialog::DontUseNativeDialog);
+        save.setAcceptMode(QFileDialog::AcceptSave);
+        const QStringList english{"Look in:", "File &name:", "Files of type:", "&Save", "Cancel"};
+        const QRegularExpression cyrillic("[А-Яа-я]");
+        int seen = 0;
+        for (const QLabel* label : save.findChildren<QLabel*>()) {
+            if (label->text().isEmpty()) continue;
+            ++seen;
+            QVERIFY2(!english.contains(label->text()), qPrintable(label->text()));
+            QVERIFY2(label->text().contains(cyrillic), qPrintable(label->text()));
+        }
+        QVERIFY(seen >= 3);
+        for (const QPushButton* button : save.findChildren<QPushButton*>()) {
+            if (button->text().isEmpty()) continue;
+            QVERIFY2(button->text().contains(cyrillic), qPrintable(button->text()));
+        }
+    }
+
+    // Every picture is there and whole: nothing of it touches its edges, where it would be cut.
+    // The QV710 module's label stands whole on its face (between its outlines at 24 and 72 of
+    // 96 pixels across), clear of the face's edges.
+    void theQv710LabelIsWhole() {
+        const QImage image =
+            TfrmSelect::DevicePicture(0).toImage().convertToFormat(QImage::Format_ARGB32);
+        int left = image.width();
+        int right = -1;
+        for (int y = 42; y < 66; ++y) {
+            for (int x = 26; x < 71; ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (qAlpha(pixel) > 128 && qRed(pixel) < 0x70 && qGreen(pixel) < 0x70 &&
+                    qBlue(pixel) < 0x70) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        QVERIFY(right > left);
+        QVERIFY2(left >= 30 && right <= 66, qPrintable(QString("%1..%2").arg(left).arg(right)));
+    }
+
     void everyPictureIsThere() {
         for (int i = 0; i < 7; ++i) {
             const QPixmap picture = TfrmSelect::DevicePicture(i);
             QVERIFY2(!picture.isNull(), qPrintable(QString::number(i)));
+            const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x : {0, 1, image.width() - 2, image.width() - 1}) {
+                    QVERIFY2(qAlpha(image.pixel(x, y)) == 0,
+                             qPrintable(QString("picture %1 at %2,%3").arg(i).arg(x).arg(y)));
+                }
+            }
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include "app_test_support.hpp"
 #include "config/file_io.hpp"
+#include "document_texts.hpp"
 
 using namespace vertanum;
 using namespace vertanum::app;
@@ -183,6 +184,44 @@ class DocumentsTest : public QObject {
         const std::size_t boxes = w.messages.shown.size();
         QCOMPARE(w->devClose(), 1);
         QCOMPARE(w.messages.shown.size(), boxes);
+    }
+
+    // A file named from outside (the command line, a second start) opens as Open opens it, as a
+    // command of its own; while another command runs it waits for its end; a file of no known
+    // model is said to be one.
+    void aFileNamedFromOutsideOpens() {
+        WindowUnderTest w;
+        const std::string first = w.Path("first.qcf");
+        const std::string second = w.Path("second.qcf");
+        w.NewKrv();
+        w.dialogs.saves = {first};
+        QCOMPARE(w->devSave(2, kKrv), 1);
+        w.dialogs.saves = {second};
+        QCOMPARE(w->devSave(2, kKrv), 1);
+        QCOMPARE(w->devClose(), 1);
+
+        w->OpenFile(first);
+        QCOMPARE(w->IsOpened(), kKrv);
+        QCOMPARE(w->windowTitle(), QString::fromStdString("Вертанум. КРВ. " + first));
+        QVERIFY(!w->CommandRunning());
+        QVERIFY(w->Action("btnNew")->isEnabled());
+
+        // Handed over inside the device picker of New: opened once New has ended.
+        int opened_during = -2;
+        w.dialogs.during = [&] {
+            w->OpenFile(second);
+            opened_during = w->IsOpened();
+        };
+        w->OnClickMainMenuEvent(w->Action("btnNew"));
+        QCOMPARE(opened_during, kKrv);
+        QCOMPARE(w->windowTitle(), QString::fromStdString("Вертанум. КРВ. " + first));
+        QTRY_COMPARE(w->windowTitle(), QString::fromStdString("Вертанум. КРВ. " + second));
+
+        const std::string other = w.Path("notes.qcf");
+        WriteFile(other, "[DEVICES]\r\nName=QV710\r\nType=TQV710\r\n");
+        w->OpenFile(other);
+        QCOMPARE(w.messages.Texts(), std::vector<std::string>{NotAConfigurationMessage(other)});
+        QCOMPARE(w->IsOpened(), -1);
     }
 
     void openingAFileOfNoRegisteredModelClosesSilently() {

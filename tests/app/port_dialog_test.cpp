@@ -1,5 +1,6 @@
 // The port dialog, the stored port number and the rule for when programming asks for the port.
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -138,6 +139,28 @@ class PortDialogTest : public QObject {
         QCOMPARE(dialog.Problems()->text().contains("/dev/parport"), ppdev);
         QVERIFY(!dialog.Problems()->isHidden());
         QVERIFY(dialog.Problems()->geometry().bottom() < dialog.height());
+    }
+
+    // The caption is shown whole in a window manager's bold title font, with room to spare for
+    // its icon and margins; the buttons and the list stay inside the dialog.
+    void captionShownWhole() {
+        Bench bench(2);
+        QTemporaryDir dir;
+        PortSettings settings(dir.filePath("vertanum.conf"));
+        int lpt = -1;
+        TfrmSelectPort dialog(lpt, settings);
+        QCOMPARE(dialog.windowTitle(), QString("Выберите порт подключения"));
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        QVERIFY(QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 60 <= dialog.width());
+        QVERIFY(dialog.width() >= 280);
+        for (QWidget* child : {static_cast<QWidget*>(dialog.edtSelectPort()),
+                               static_cast<QWidget*>(dialog.btnSelectPortOk()),
+                               static_cast<QWidget*>(dialog.btnSelectPortCancel())}) {
+            QVERIFY(dialog.rect().contains(child->geometry()));
+        }
+        QVERIFY(dialog.btnSelectPortOk()->geometry().right() <
+                dialog.btnSelectPortCancel()->geometry().left());
     }
 
     void dialogComesFirst_data() {

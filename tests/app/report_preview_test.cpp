@@ -2,6 +2,7 @@
 // preview's search and prepared reports, the PDF and text exports read back.
 #include <QFile>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
@@ -272,6 +273,120 @@ class ReportPreviewTest : public QObject {
                  QStringList({"Вертанум.", QString::fromStdString(longest), "Название параметра",
                               "Значение", "Адрес", "1", kReportCreatedLabel, "28.12.2025",
                               "23:59:59", kReportClosingLine, "Лист 1 из 1"}));
+    }
+
+    // A caption of the full 100 characters is printed whole: wrapped within its column, its
+    // record as tall as the lines need, the next record below it; never cut with "…".
+    void longCaptionWrapsWithinItsBand_data() {
+        QTest::addColumn<QString>("result");
+        QTest::newRow("beside a value") << "12345";
+        QTest::newRow("a category, across the band") << "";
+    }
+    void longCaptionWrapsWithinItsBand() {
+        QFETCH(QString, result);
+        const std::string caption =
+            QString(
+                "          Задержка включения выхода после постановки раздела на охрану при "
+                "наличии неисправности линии связи")
+                .left(100)
+                .toStdString();
+        QCOMPARE(QString::fromStdString(caption).size(), 100);
+        ReportDocument report;
+        report.device_caption = "КРВ";
+        report.date = "28.12.2025";
+        report.time = "23:59:59";
+        report.records = {{"Long", caption, result.toStdString()}, {"Next", "Следующий", "1"}};
+        const ReportPage page = LayOutReport(report)[0];
+        const auto at = [&](const QString& text) {
+            for (const ReportItem& item : page.items) {
+                if (item.text == text) return item;
+            }
+            return ReportItem{};
+        };
+        const ReportItem long_caption = at(QString::fromStdString(caption));
+        QVERIFY(long_caption.wrap);
+        QCOMPARE(long_caption.box.left(), 20.0);
+        QVERIFY(long_caption.box.right() <= (result.isEmpty() ? 20.0 + 684 : 392.0));
+        if (!result.isEmpty()) {
+            QVERIFY(ReportTextWidth(long_caption.text, 8) > long_caption.box.width());
+            QVERIFY(long_caption.box.height() > 15.0);
+        }
+        QVERIFY(ReportWrappedHeight(long_caption.text, long_caption.box.width(), 8) <=
+                long_caption.box.height());
+        QCOMPARE(at("Следующий").box.top(), long_caption.box.bottom());
+
+        // What the PDF carries, its lines put together, is the whole caption.
+        QTemporaryDir dir;
+        QVERIFY(ExportReportPdf(report, dir.filePath("long.pdf")));
+        QFile file(dir.filePath("long.pdf"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const PdfText read(file.readAll());
+        const QString printed = read.pages[0].join(' ').simplified();
+        QVERIFY2(printed.contains(QString::fromStdString(caption).simplified()),
+                 qPrintable(printed));
+        QVERIFY(!printed.contains(QChar(0x2026)));
+    }
+
+    // Search moves the view to each text it finds, page after page.
+    void searchScrollsToEveryMatch() {
+        WindowUnderTest w;
+        TfrmPreview preview(KrvReport(w));
+        preview.resize(860, 700);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        const int pages = static_cast<int>(preview.Pages().size());
+        QVERIFY(pages > 3);
+        QWidget* viewport = preview.findChild<QScrollArea*>("sbxPages")->viewport();
+        // The footers, one per page: each found in turn, each brought into view.
+        for (int n = 0; n < pages + 1; ++n) {
+            QVERIFY(preview.FindNext("Лист "));
+            QCOMPARE(preview.FoundPage(), n % pages);
+            const QRect found = preview.FoundItemOnScreen();
+            QVERIFY2(viewport->rect().contains(found),
+                     qPrintable(QString("page %1 at %2,%3 in %4 high")
+                                    .arg(n)
+                                    .arg(found.x())
+                                    .arg(found.y())
+                                    .arg(viewport->height())));
+        }
+        // Back near the top for a text of the first page.
+        QVERIFY(preview.FindNext("Код мастера"));
+        QCOMPARE(preview.FoundPage(), 0);
+        QVERIFY(viewport->rect().contains(preview.FoundItemOnScreen()));
+    }
+
+    // An export ends in the extension of the type chosen; the print dialog's file name has one
+    // dot before "pdf".
+    void exportNamesGetTheirExtension_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("saved");
+        const QString pdf = "Документ PDF (*.pdf)";
+        QTest::newRow("none") << "/tmp/отчет" << pdf << "/tmp/отчет.pdf";
+        QTest::newRow("already") << "/tmp/отчет.pdf" << pdf << "/tmp/отчет.pdf";
+        QTest::newRow("upper case") << "/tmp/отчет.PDF" << pdf << "/tmp/отчет.PDF";
+        QTest::newRow("ends in a dot") << "/tmp/отчет." << pdf << "/tmp/отчет.pdf";
+        QTest::newRow("another type's") << "/tmp/отчет.txt" << pdf << "/tmp/отчет.txt.pdf";
+        QTest::newRow("text") << "/tmp/a"
+                              << "Текст (*.txt)"
+                              << "/tmp/a.txt";
+        QTest::newRow("rtf") << "/tmp/a"
+                             << "Документ RTF (*.rtf)"
+                             << "/tmp/a.rtf";
+        QTest::newRow("prepared") << "/tmp/a"
+                                  << "Подготовленный отчет (*.vrp)"
+                                  << "/tmp/a.vrp";
+        QTest::newRow("all files") << "/tmp/a"
+                                   << "Все файлы (*.*)"
+                                   << "/tmp/a";
+    }
+    void exportNamesGetTheirExtension() {
+        QFETCH(QString, path);
+        QFETCH(QString, filter);
+        QFETCH(QString, saved);
+        QCOMPARE(WithFilterExtension(path, filter), saved);
+        QVERIFY(!PrintDocumentName().endsWith('.'));
+        QVERIFY(PrintDocumentName().startsWith("Вертанум. Отчет о параметрах"));
     }
 
     void previewZoomSearchAndPreparedReport() {

@@ -2,9 +2,14 @@
 // their messages and exit codes, one copy at a time.
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
+#include "startup/instance_handover.hpp"
 #include "startup/startup_checks.hpp"
 #include "startup/windows_version.hpp"
 
@@ -206,6 +211,54 @@ class StartupTest : public QObject {
         QVERIFY(after_crash.Acquire(path));
         close(ready[0]);
         close(ready[1]);
+    }
+
+    void fileArgument_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("none") << QStringList{"vertanum"} << "";
+        QTest::newRow("a file") << QStringList{"vertanum", "/home/a/КРВ.qcf"} << "/home/a/КРВ.qcf";
+        QTest::newRow("after the admin switch")
+            << QStringList{"vertanum", "ADMIN", "x.qcf"} << "x.qcf";
+        QTest::newRow("after an option")
+            << QStringList{"vertanum", "--simulator", "x.qcf"} << "x.qcf";
+        QTest::newRow("options only") << QStringList{"vertanum", "--simulator", "admin"} << "";
+        QTest::newRow("the first of two") << QStringList{"vertanum", "a.qcf", "b.qcf"} << "a.qcf";
+    }
+    void fileArgument() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, file);
+        QCOMPARE(FileArgument(arguments), file);
+    }
+
+    // A second start hands its file, as an absolute path, to the copy that runs, or only asks
+    // it to come to the front; with no copy listening, the hand-over fails at once.
+    void secondStartHandsOverItsFile_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("received");
+        QTest::newRow("relative") << "folder/КРВ.qcf"
+                                  << QDir::current().absoluteFilePath("folder/КРВ.qcf");
+        QTest::newRow("absolute") << "/tmp/a b.qcf"
+                                  << "/tmp/a b.qcf";
+        QTest::newRow("no file") << ""
+                                 << "";
+    }
+    void secondStartHandsOverItsFile() {
+        QFETCH(QString, given);
+        QFETCH(QString, received);
+        QTemporaryDir dir;
+        const QString socket = dir.filePath("vertanum.socket");
+        QVERIFY(!InstanceHandover::HandOver(socket, given, 500));
+
+        InstanceHandover running;
+        QStringList handed;
+        QVERIFY(running.Listen(socket, [&](const QString& file) { handed << file; }));
+        std::atomic<int> taken{-1};
+        std::thread second([&] { taken = InstanceHandover::HandOver(socket, given) ? 1 : 0; });
+        QTRY_COMPARE(handed.size(), 1);
+        second.join();
+        QCOMPARE(taken.load(), 1);
+        QCOMPARE(handed[0], received);
     }
 
     void linuxIsAnAcceptedSystem() {

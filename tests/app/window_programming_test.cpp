@@ -1,5 +1,7 @@
 // Programming from the window on the simulated cable: the port dialog first when no port was
 // chosen, the run, its one message, the elapsed time, the attention and the end sound.
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -8,11 +10,13 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 
 #include "app_test_support.hpp"
 #include "environment/select_port_dialog.hpp"
 #include "environment/window_programming.hpp"
 #include "hardware/clock.hpp"
+#include "hardware/ppdev_backend.hpp"
 #include "hardware/programming_run.hpp"
 #include "report/report_preview.hpp"
 #include "startup/desktop_window.hpp"
@@ -20,6 +24,42 @@
 using namespace vertanum;
 using namespace vertanum::app;
 using namespace vertanum::app::testing;
+
+namespace {
+
+// One parallel port, /dev/parport0, that opens but that the system will not let us claim.
+class RefusingPpdev : public hardware::PpdevSystem {
+  public:
+    std::vector<std::string> ListDevices() override { return {"parport0"}; }
+    int Open(const std::string&) override { return 7; }
+    void Close(int) override {}
+    int Ioctl(int, unsigned long request, void*) override {
+        return request == PPCLAIM ? -EBUSY : 0;
+    }
+    std::optional<std::string> ReadText(const std::string&) override { return std::nullopt; }
+};
+
+// The monotonic clock as some machines have it: nanoseconds, no processor cycles.
+class CyclesClock : public hardware::MonotonicClock {
+  public:
+    double Calibrate() override { return 2596.14; }
+    bool CountsProcessorCycles() const override { return true; }
+};
+
+struct Sandbox {
+    Sandbox() {
+        services.messages = &messages;
+        services.dialogs = &dialogs;
+        services.firmware_folder = &built_in_only;
+    }
+    QTemporaryDir dir;
+    RecordingMessages messages;
+    ScriptedDialogs dialogs;
+    const std::string built_in_only;
+    MainWindowServices services;
+};
+
+}  // namespace
 
 class WindowProgrammingTest : public QObject {
     Q_OBJECT
@@ -78,11 +118,16 @@ class WindowProgrammingTest : public QObject {
         // Meanwhile the parameters cannot be edited and the window cannot be closed.
         QSet<QString> statuses_while_running;
         QSet<bool> grid_enabled_while_running;
+        QSet<bool> commands_enabled_while_running;
         int closed_while_running = 0;
         connect(window.pbrProcess(), &QProgressBar::valueChanged, &window, [&](int value) {
             if (value <= 0) return;
             statuses_while_running.insert(window.lblProcess()->text());
             grid_enabled_while_running.insert(window.insMain()->isEnabled());
+            for (const char* name : {"btnStart", "mnuStart", "btnNew", "mnuOpen", "btnLPT",
+                                     "btnExit", "mnuReport", "btnManual"}) {
+                commands_enabled_while_running.insert(window.Action(name)->isEnabled());
+            }
             if (value >= 50 && closed_while_running == 0) {
                 closed_while_running = window.close() ? 1 : -1;
             }
@@ -98,6 +143,10 @@ class WindowProgrammingTest : public QObject {
             return;
         }
         QCOMPARE(grid_enabled_while_running, QSet<bool>{false});
+        // The buttons look as they act: disabled while the run turns them away, then back.
+        QCOMPARE(commands_enabled_while_running, QSet<bool>{false});
+        QVERIFY(window.Action("btnStart")->isEnabled());
+        QVERIFY(window.Action("btnNew")->isEnabled());
         QCOMPARE(closed_while_running, -1);
         QVERIFY(window.isVisible());
         QCOMPARE(window.IsOpened(), kKrv);
@@ -119,14 +168,79 @@ class WindowProgrammingTest : public QObject {
 
         QVERIFY(window.insMain()->isEnabled());
 
+        // The report opens every category of the grid first.
+        PropertyGrid* grid = window.insMain();
+        QModelIndex category;
+        for (int row = 0; row < grid->model()->rowCount() && !category.isValid(); ++row) {
+            const QModelIndex index = grid->model()->index(row, 0);
+            if (grid->model()->hasChildren(index)) category = index;
+        }
+        QVERIFY(category.isValid());
+        grid->collapse(category);
+        QVERIFY(!grid->isExpanded(category));
         QVERIFY(window.Action("mnuReport")->isEnabled());
         window.Action("mnuReport")->trigger();
         QCOMPARE(previews, 1);
+        QVERIFY(grid->isExpanded(category));
         window.Action("btnReport")->trigger();
         QCOMPARE(previews, 2);
         QCOMPARE(messages.shown.size(), std::size_t{2});
         messages.answers = {MessageAnswer::No};
         window.devClose();
+    }
+
+    // A port the system will not let us claim is not blamed on the cable: the run ends at once
+    // with the port's own reason, the one the port dialog shows.
+    void aPortThatCannotBeClaimedEndsTheRunWithItsReason() {
+        hardware::VirtualClock clock;
+        hardware::ScopedClock scoped(clock);
+        Sandbox box;
+        DesktopOptions options = SandboxedSimulatorOptions(box.dir.path());
+        options.simulator = false;
+        options.port_backend = [] {
+            return std::make_unique<hardware::PpdevBackend>(std::make_unique<RefusingPpdev>());
+        };
+        options.answer_port_dialog = [](TfrmSelectPort& dialog) {
+            dialog.edtSelectPort()->setCurrentIndex(0);
+            dialog.btnSelectPortOk()->click();
+            return true;
+        };
+        DesktopWindow window(box.services, options);
+        window.show();
+        QCOMPARE(window.devOpen(16, kKrv), 0);
+        QVERIFY(window.Action("btnStart")->isEnabled());
+        window.Action("btnStart")->trigger();
+        QCOMPARE(box.messages.Texts(),
+                 std::vector<std::string>{
+                     "Порт /dev/parport0 не удалось занять: порт занят другой программой."});
+        QCOMPARE(box.messages.shown[0].buttons, MessageButtons::Cancel);
+        QCOMPARE(clock.ElapsedMicroseconds(), 0.0);
+        QCOMPARE(window.StatusPanel(2)->text(), QString("00:00"));
+        box.messages.answers = {MessageAnswer::No};
+        window.devClose();
+    }
+
+    // The processor-clock panel shows a processor's clock or nothing: the nanoseconds of the
+    // monotonic clock are not one.
+    void processorClockPanel_data() {
+        QTest::addColumn<bool>("counts_cycles");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("time-stamp counter") << true << ProcessorClockText(2596.14);
+        QTest::newRow("monotonic clock only") << false << QString("xxx МГц");
+    }
+    void processorClockPanel() {
+        QFETCH(bool, counts_cycles);
+        QFETCH(QString, shown);
+        hardware::MonotonicClock monotonic;
+        CyclesClock cycles;
+        Sandbox box;
+        DesktopOptions options = SandboxedSimulatorOptions(box.dir.path());
+        options.measure_clock = true;
+        options.processor_clock =
+            counts_cycles ? static_cast<hardware::Clock*>(&cycles) : &monotonic;
+        DesktopWindow window(box.services, options);
+        QTest::qWait(100);
+        QTRY_COMPARE(window.StatusPanel(3)->text(), shown);
     }
 };
 

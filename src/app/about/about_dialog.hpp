@@ -17,14 +17,24 @@ class TfrmAbout : public QDialog {
     Q_OBJECT
 
   public:
-    // `open_manual` runs when the link is followed.
+    // Following the link closes the dialog and then runs `open_manual`: a modal dialog left
+    // open would keep the manual behind it and out of reach.
     explicit TfrmAbout(QWidget* parent = nullptr, std::function<void()> open_manual = {});
 
     QTreeWidget* lstVersion() const { return version_; }
     QLabel* lblLink() const { return link_; }
     QTextEdit* News() const { return news_; }
 
+  protected:
+    void done(int result) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    void FitEntries();
+
+    std::function<void()> open_manual_;
+    bool manual_requested_ = false;
     QTreeWidget* version_ = nullptr;
     QLabel* link_ = nullptr;
     QTextEdit* news_ = nullptr;

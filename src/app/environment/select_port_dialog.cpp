@@ -1,6 +1,7 @@
 #include "environment/select_port_dialog.hpp"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
@@ -18,20 +19,28 @@ TfrmSelectPort::TfrmSelectPort(int& lpt_port_number, PortSettings& settings, QWi
     setObjectName("frmSelectPort");
     setWindowTitle("Выберите порт подключения");
 
+    // Wide enough for the whole caption in a window manager's bold title font, with room for
+    // its icon and margins.
+    QFont title_font = font();
+    title_font.setBold(true);
+    const int width =
+        std::max(280, QFontMetrics(title_font).horizontalAdvance(windowTitle()) * 5 / 4 + 64);
+    const int inner = width - 32;
+
     edt_select_port_ = new QComboBox(this);
     edt_select_port_->setObjectName("edtSelectPort");
-    edt_select_port_->setGeometry(16, 16, 248, 24);
+    edt_select_port_->setGeometry(16, 16, inner, 24);
     edt_select_port_->addItems(ListPortItems());
     edt_select_port_->setCurrentIndex(
         lpt_port_number_ - 1 < edt_select_port_->count() ? std::max(lpt_port_number_ - 1, -1) : -1);
 
     ok_ = new QPushButton("OK", this);
     ok_->setObjectName("btnSelectPortOk");
-    ok_->setGeometry(104, 56, 75, 25);
+    ok_->setGeometry(width - 176, 56, 75, 25);
     ok_->setDefault(true);
     cancel_ = new QPushButton("Отмена", this);
     cancel_->setObjectName("btnSelectPortCancel");
-    cancel_->setGeometry(189, 56, 75, 25);
+    cancel_->setGeometry(width - 91, 56, 75, 25);
     connect(ok_, &QPushButton::clicked, this, &TfrmSelectPort::Accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -50,10 +59,10 @@ TfrmSelectPort::TfrmSelectPort(int& lpt_port_number, PortSettings& settings, QWi
     problems_->setWordWrap(true);
     problems_->setVisible(!problems.isEmpty());
     if (!problems.isEmpty()) {
-        problems_->setGeometry(16, 88, 248, problems_->heightForWidth(248));
+        problems_->setGeometry(16, 88, inner, problems_->heightForWidth(inner));
         height = problems_->geometry().bottom() + 12;
     }
-    setFixedSize(280, height);
+    setFixedSize(width, height);
 }
 
 void TfrmSelectPort::Accept() {

@@ -66,6 +66,13 @@ double ReportTextWidth(const QString& text, int point_size) {
     return QFontMetricsF(ReportFont(point_size)).horizontalAdvance(text) / kFontFine;
 }
 
+double ReportWrappedHeight(const QString& text, double width, int point_size) {
+    const QRectF bounds = QFontMetricsF(ReportFont(point_size))
+                              .boundingRect(QRectF(0, 0, width * kFontFine, 1e6),
+                                            Qt::AlignLeft | Qt::TextWordWrap, text);
+    return bounds.height() / kFontFine;
+}
+
 QPageLayout ReportPageLayout() {
     return QPageLayout(
         QPageSize(QPageSize::A4), QPageLayout::Portrait,
@@ -95,14 +102,21 @@ std::vector<ReportPage> LayOutReport(const ReportDocument& document) {
     };
     new_page();
     for (const ReportRecord& record : document.records) {
-        if (y + kRecordHeight > body_bottom) new_page();
+        // The caption may run under the value column only as far as the value leaves room; a
+        // longer one goes on in the lines below, and the record grows with it.
+        const QString caption = Q(record.Caption);
+        const QString result = Q(record.Result);
+        const double caption_width = record.Result.empty() ? 684 : 368;
+        const double height =
+            std::max({kRecordHeight, ReportWrappedHeight(caption, caption_width, 8) + 2,
+                      ReportWrappedHeight(result, 348, 8) + 2});
+        if (y + height > body_bottom) new_page();
         ReportPage& page = pages.back();
-        // The caption may run under the value column only as far as the value leaves room.
-        page.items.push_back(
-            Text(20, y, record.Result.empty() ? 684 : 368, kRecordHeight, Q(record.Caption), 8));
-        page.items.back().elide = true;
-        page.items.push_back(Text(392, y, 348, kRecordHeight, Q(record.Result), 8));
-        y += kRecordHeight;
+        page.items.push_back(Text(20, y, caption_width, height, caption, 8));
+        page.items.back().wrap = true;
+        page.items.push_back(Text(392, y, 348, height, result, 8));
+        page.items.back().wrap = true;
+        y += height;
     }
     if (y + kSummaryHeight > body_bottom) new_page();
     ReportPage& last = pages.back();
@@ -132,10 +146,8 @@ void PaintReportPage(QPainter& painter, const ReportPage& page, const QRectF& ta
             continue;
         }
         painter.setFont(ReportFont(item.point_size));
-        if (item.elide) {
-            painter.drawText(
-                box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                QFontMetricsF(painter.font()).elidedText(item.text, Qt::ElideRight, box.width()));
+        if (item.wrap) {
+            painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, item.text);
         } else {
             painter.drawText(
                 box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,

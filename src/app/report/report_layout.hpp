@@ -20,9 +20,9 @@ struct ReportItem {
     QString text;
     int point_size = 10;
     bool line = false;  // a line across the band instead of a text
-    // A text too wide for its box ends in an ellipsis (a parameter's caption before its value);
-    // any other text is drawn whole.
-    bool elide = false;
+    // A parameter's caption or value: wrapped within its box, which is as tall as the wrapped
+    // text needs; any other text is one line, drawn whole.
+    bool wrap = false;
 };
 
 struct ReportPage {
@@ -49,6 +49,8 @@ QString ReportFontFamily();
 // 96/72 units).
 QFont ReportFont(int point_size);
 double ReportTextWidth(const QString& text, int point_size);
+// The height of `text` wrapped within `width` (layout units) at `point_size`.
+double ReportWrappedHeight(const QString& text, double width, int point_size);
 
 // An A4 page with the report's margins, for printers and PDF files.
 QPageLayout ReportPageLayout();

@@ -8,10 +8,12 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vertanum::app {
 namespace {
@@ -21,6 +23,23 @@ constexpr double kScreenPageWidth = kReportBandWidth;
 constexpr int kZoomPercents[] = {50, 75, 100, 125, 150, 200};
 
 }  // namespace
+
+QString WithFilterExtension(const QString& path, const QString& filter) {
+    static const QRegularExpression pattern("\\*(\\.[^ ;)]+)");
+    const QRegularExpressionMatch match = pattern.match(filter);
+    if (!match.hasMatch() || match.captured(1) == ".*") return path;
+    const QString extension = match.captured(1);
+    if (path.endsWith(extension, Qt::CaseInsensitive)) return path;
+    QString name = path;
+    while (name.endsWith('.')) name.chop(1);
+    return name + extension;
+}
+
+QString PrintDocumentName() {
+    QString name = kReportTitle;
+    while (name.endsWith('.')) name.chop(1);
+    return name;
+}
 
 TfrmPreview::TfrmPreview(ReportDocument document, QWidget* parent)
     : QDialog(parent, Qt::Window), document_(std::move(document)) {
@@ -79,37 +98,71 @@ void TfrmPreview::SetZoom(double zoom) {
     Render();
 }
 
+namespace {
+
+// The paper around the band at `zoom`: the page's margins in pixels of the preview.
+struct PageGeometry {
+    explicit PageGeometry(double zoom)
+        : width(kScreenPageWidth * zoom),
+          height(width * kReportPageHeight / kReportBandWidth),
+          side(kReportSideMargin * width / (210.0 - 2 * kReportSideMargin)),
+          top(kReportTopMargin * width / (210.0 - 2 * kReportSideMargin)),
+          scale(width / kReportBandWidth) {}
+    double width, height, side, top, scale;
+    QRectF OnPaper(const QRectF& box) const {
+        return QRectF(side + box.left() * scale, top + box.top() * scale, box.width() * scale,
+                      box.height() * scale);
+    }
+};
+
+}  // namespace
+
+QImage TfrmPreview::PageImage(std::size_t page) const {
+    const PageGeometry g(zoom_);
+    QImage image(
+        QSize(static_cast<int>(g.width + 2 * g.side), static_cast<int>(g.height + 2 * g.top)),
+        QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (static_cast<int>(page) == found_page_ && found_item_ >= 0) {
+        painter.fillRect(g.OnPaper(pages_[page].items[static_cast<std::size_t>(found_item_)].box),
+                         QColor(255, 230, 120));
+    }
+    PaintReportPage(painter, pages_[page], QRectF(g.side, g.top, g.width, g.height));
+    painter.end();
+    return image;
+}
+
 void TfrmPreview::Render() {
     for (QLabel* label : page_labels_) delete label;
     page_labels_.clear();
-    const double width = kScreenPageWidth * zoom_;
-    const double height = width * kReportPageHeight / kReportBandWidth;
-    // The paper around the band, as wide as the page's margins.
-    const double per_mm = width / (210.0 - 2 * kReportSideMargin);
-    const double side = kReportSideMargin * per_mm;
-    const double top = kReportTopMargin * per_mm;
     for (std::size_t n = 0; n < pages_.size(); ++n) {
-        QImage image(QSize(static_cast<int>(width + 2 * side), static_cast<int>(height + 2 * top)),
-                     QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        if (static_cast<int>(n) == found_page_ && found_item_ >= 0) {
-            const QRectF box = pages_[n].items[static_cast<std::size_t>(found_item_)].box;
-            const double scale = width / kReportBandWidth;
-            painter.fillRect(QRectF(side + box.left() * scale, top + box.top() * scale,
-                                    box.width() * scale, box.height() * scale),
-                             QColor(255, 230, 120));
-        }
-        PaintReportPage(painter, pages_[n], QRectF(side, top, width, height));
-        painter.end();
         auto* label = new QLabel(sheet_);
-        label->setPixmap(QPixmap::fromImage(image));
+        label->setPixmap(QPixmap::fromImage(PageImage(n)));
         label->setAlignment(Qt::AlignHCenter);
         sheet_layout_->addWidget(label);
         page_labels_.push_back(label);
     }
     status_->setText(QString("Листов: %1").arg(pages_.size()));
+}
+
+QRect TfrmPreview::FoundBoxOnLabel() const {
+    if (found_page_ < 0 || found_item_ < 0) return {};
+    const QLabel* label = page_labels_[static_cast<std::size_t>(found_page_)];
+    const QRectF box = PageGeometry(zoom_).OnPaper(pages_[static_cast<std::size_t>(found_page_)]
+                                                       .items[static_cast<std::size_t>(found_item_)]
+                                                       .box);
+    // The picture is centred in its label.
+    const double left = (label->width() - label->pixmap().width()) / 2.0;
+    return box.translated(left, 0).toAlignedRect();
+}
+
+QRect TfrmPreview::FoundItemOnScreen() const {
+    const QRect box = FoundBoxOnLabel();
+    if (box.isNull()) return {};
+    const QLabel* label = page_labels_[static_cast<std::size_t>(found_page_)];
+    return QRect(label->mapTo(scroll_->viewport(), box.topLeft()), box.size());
 }
 
 bool TfrmPreview::FindNext(const QString& text) {
@@ -122,20 +175,29 @@ bool TfrmPreview::FindNext(const QString& text) {
         if (page >= pages) page = 0;
         const auto& items = pages_[static_cast<std::size_t>(page)].items;
         for (; item < static_cast<int>(items.size()); ++item) {
-            if (items[static_cast<std::size_t>(item)].text.contains(text, Qt::CaseInsensitive)) {
-                found_page_ = page;
-                found_item_ = item;
-                Render();
-                const double scale = kScreenPageWidth * zoom_ / kReportBandWidth;
-                QLabel* label = page_labels_[static_cast<std::size_t>(page)];
-                scroll_->ensureVisible(
-                    label->x() + label->width() / 2,
-                    label->y() +
-                        static_cast<int>((items[static_cast<std::size_t>(item)].box.top() + 40) *
-                                         scale),
-                    10, 80);
-                return true;
+            if (!items[static_cast<std::size_t>(item)].text.contains(text, Qt::CaseInsensitive)) {
+                continue;
             }
+            // Only the pages whose mark changes are drawn again.
+            const int previous = found_page_;
+            found_page_ = page;
+            found_item_ = item;
+            for (int n : {previous, page}) {
+                if (n >= 0) {
+                    page_labels_[static_cast<std::size_t>(n)]->setPixmap(
+                        QPixmap::fromImage(PageImage(static_cast<std::size_t>(n))));
+                }
+            }
+            status_->setText(QString("Лист %1 из %2").arg(page + 1).arg(pages));
+            // The pages must stand where they will be drawn before the view can move to one.
+            sheet_->resize(sheet_->sizeHint().expandedTo(scroll_->viewport()->size()));
+            sheet_layout_->activate();
+            const QRect box = FoundBoxOnLabel();
+            const QLabel* label = page_labels_[static_cast<std::size_t>(page)];
+            const QPoint centre = label->mapTo(sheet_, box.center());
+            scroll_->ensureVisible(centre.x(), centre.y(), box.width() / 2 + 10,
+                                   std::max(box.height(), scroll_->viewport()->height() / 3));
+            return true;
         }
     }
     return false;
@@ -144,7 +206,7 @@ bool TfrmPreview::FindNext(const QString& text) {
 void TfrmPreview::Print() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(ReportPageLayout());
-    printer.setDocName(kReportTitle);
+    printer.setDocName(PrintDocumentName());
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
     if (!PrintReport(pages_, printer)) {
@@ -154,12 +216,13 @@ void TfrmPreview::Print() {
 
 void TfrmPreview::SaveAs() {
     QString filter;
-    const QString path = QFileDialog::getSaveFileName(
+    QString path = QFileDialog::getSaveFileName(
         this, "Сохранить отчет", QString(),
         "Подготовленный отчет (*.vrp);;Документ PDF (*.pdf);;Документ RTF (*.rtf);;"
         "Текст (*.txt)",
         &filter);
     if (path.isEmpty()) return;
+    path = WithFilterExtension(path, filter);
     bool ok = false;
     if (filter.contains("*.pdf")) {
         ok = ExportReportPdf(document_, path);

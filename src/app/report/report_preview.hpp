@@ -16,6 +16,14 @@ namespace vertanum::app {
 
 // The report's preview: the pages at a zoom, printing, searching the text, saving and loading
 // the prepared report, exports to text, RTF and PDF, and closing.
+// `path` ending in the extension of the file dialog's `filter` ("Документ PDF (*.pdf)"): added
+// when it is missing, without a second dot after a name that ends in one.
+QString WithFilterExtension(const QString& path, const QString& filter);
+
+// The name the print dialog offers its PDF file under: the report's title without its closing
+// full stop, so that the file is "….pdf", not "…..pdf".
+QString PrintDocumentName();
+
 class TfrmPreview : public QDialog {
     Q_OBJECT
 
@@ -33,6 +41,9 @@ class TfrmPreview : public QDialog {
     // The page and item of the last text found; -1 when none.
     int FoundPage() const { return found_page_; }
     int FoundItem() const { return found_item_; }
+    // Where the last text found stands in the visible part of the pages (viewport
+    // coordinates); empty when none was found.
+    QRect FoundItemOnScreen() const;
 
     // Replaces the report by a prepared one from a file.
     bool LoadPrepared(const QString& path);
@@ -40,6 +51,9 @@ class TfrmPreview : public QDialog {
 
   private:
     void Render();
+    QImage PageImage(std::size_t page) const;
+    // The found text's box on its page label, in the label's pixels.
+    QRect FoundBoxOnLabel() const;
     void Print();
     void SaveAs();
     void Open();

@@ -73,7 +73,11 @@ DesktopWindow::DesktopWindow(MainWindowServices services, DesktopOptions options
     if (options_.simulator) {
         BindSimulatedCable(nullptr);
     } else {
-        hardware::LoadPortLibrary(messages_);
+        if (options_.port_backend) {
+            hardware::LoadPortLibrary(messages_, options_.port_backend);
+        } else {
+            hardware::LoadPortLibrary(messages_);
+        }
         if (!hardware::OpenTVicPort()) messages_.Error("Невозможно открыть драйвер LPT порта");
     }
     if (!hardware::IsDriverOpened()) {
@@ -112,6 +116,14 @@ QString ProcessorClockText(double mhz, QLocale locale) {
     return locale.toString(mhz, 'f', 2) + " МГц";
 }
 
+void DesktopWindow::BringToFront() {
+    if (isMinimized()) showNormal();
+    show();
+    raise();
+    activateWindow();
+    QApplication::alert(this);
+}
+
 void DesktopWindow::closeEvent(QCloseEvent* event) {
     TfrmMain::closeEvent(event);
     // The manual goes with the main window.
@@ -119,10 +131,15 @@ void DesktopWindow::closeEvent(QCloseEvent* event) {
 }
 
 void DesktopWindow::StartClockMeasurement() {
-    // The measurement takes 1.5 s; the window appears and works meanwhile.
+    hardware::Clock& clock =
+        options_.processor_clock ? *options_.processor_clock : hardware::SystemClock();
+    // The monotonic clock's nanoseconds are no processor's cycles: "xxx МГц" stays.
+    if (!clock.CountsProcessorCycles()) return;
+    // The measurement takes 1.5 s; the window appears and works meanwhile. It is the one
+    // measurement of this program run: the programming runs use its result.
     QPointer<QLabel> panel = StatusPanel(3);
-    clock_thread_ = std::thread([panel] {
-        const double mhz = hardware::CalibrateAgainstTickCount(hardware::SystemClock(), false);
+    clock_thread_ = std::thread([panel, &clock] {
+        const double mhz = clock.Calibrate();
         QMetaObject::invokeMethod(
             qApp,
             [panel, mhz] {
@@ -176,6 +193,8 @@ void DesktopWindow::ShowReport() {
     TDevices* model = Registry().At(IsOpened());
     TInsDevices* editor = Editors().At(IsOpened());
     if (!model || !editor || !editor->Rows()) return;
+    // Every category open first, so that the grid shows what the report prints.
+    if (PropertyGrid* grid = insMain()) grid->expandAll();
     ReportTable table;
     FillReportTable(*editor->Rows(), table);
     std::string type_pribor;

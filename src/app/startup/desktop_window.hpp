@@ -7,11 +7,16 @@
 
 #include "environment/help_file.hpp"
 #include "environment/port_settings.hpp"
+#include "hardware/port_access.hpp"
 #include "main_window.hpp"
 #include "port_status.hpp"
 #include "splash/splash_window.hpp"
 
 class QTimer;
+
+namespace vertanum::hardware {
+class Clock;
+}
 
 namespace vertanum::app {
 
@@ -28,12 +33,17 @@ class BoundPortStatus : public PortStatus {
 struct DesktopOptions {
     // Offers the simulated cable, with the chip of the open document's model, as the only port.
     bool simulator = false;
+    // The port layer when not simulating; empty: the machine's parallel ports (ppdev).
+    hardware::PortBackendFactory port_backend;
     // Where LptPort is kept; empty: the user's settings file.
     QString settings_file;
     // Where the manual is written out; empty: a folder of this process in the runtime folder.
     QString help_folder;
     bool splash = true;
     bool measure_clock = true;
+    // The clock whose rate the processor-clock panel shows; nullptr: the one the delays use.
+    // A clock that does not count processor cycles has no processor clock to show.
+    hardware::Clock* processor_clock = nullptr;
     bool sound = true;
     // The port dialog's answer for tests: called with the dialog before it is shown; returning
     // true means the test has answered it.
@@ -67,6 +77,10 @@ class DesktopWindow : public TfrmMain {
     void ShowAbout() override;
     void ShowManual() override;
     void ShowReport() override;
+
+    // A second start asked for this window: shown, raised and given the keyboard (or, where the
+    // window manager keeps the keyboard where it is, marked as wanting attention).
+    void BringToFront();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -80,9 +80,12 @@ int main(int argc, char* argv[]) {
     window.LPTSetting();
     BindSimulatedCable(window.Registry().At(7));
     GrabbingProgress progress(window.Progress(), window, folder + "/programming.png");
-    // As Start does: the parameters are out of reach while the run goes on.
+    // As Start does: the parameters and the other commands are out of reach while the run goes
+    // on.
     window.insMain()->setEnabled(false);
+    window.ShowCommandsAvailable(false);
     hardware::ProgrammingRun(*window.Registry().At(7), progress, 1, messages, window.FrontEnd());
+    window.ShowCommandsAvailable(true);
     window.insMain()->setEnabled(true);
     ok = progress.taken_ && ok;
     ReportTable table;

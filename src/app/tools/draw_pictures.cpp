@@ -215,6 +215,11 @@ void Device(int index, QPainter& p) {
             p.setBrush(QColor(0xE0, 0x30, 0x30));
             p.drawEllipse(QPointF(16, 12), 1, 1);
             p.setPen(QPen(QColor(0x40, 0x40, 0x40), 0.5));
+            // Sized in the picture's own units, so that the label stays on the module's face.
+            QFont label = p.font();
+            label.setPixelSize(5);
+            label.setBold(true);
+            p.setFont(label);
             p.drawText(QRectF(8, 14, 16, 8), Qt::AlignCenter, "710");
             break;
         }

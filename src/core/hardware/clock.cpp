@@ -71,6 +71,15 @@ std::uint64_t TimeStampClock::Ticks() {
 #endif
 }
 
+double TimeStampClock::Calibrate() {
+    // An invariant counter and the tick count both run in real time, so a preemption during the
+    // window costs at most a scheduling delay at its ends; the priority is left alone, which
+    // keeps the window responsive when the measurement runs beside it.
+    std::call_once(calibrated_,
+                   [this] { calibrated_rate_ = CalibrateAgainstTickCount(*this, false); });
+    return calibrated_rate_;
+}
+
 double TimeStampClock::TicksPerMicrosecond() {
     if (rate_ == 0.0) {
         // A short measurement is enough to turn the simulated chips' write times into ticks.

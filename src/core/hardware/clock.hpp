@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 namespace vertanum::hardware {
 
@@ -20,8 +21,10 @@ class Clock {
         while (Ticks() < tick) {
         }
     }
-    // Measures ticks per microsecond (about 1.5 s on a real clock).
+    // Ticks per microsecond: measured (about 1.5 s) where the rate is not known beforehand.
     virtual double Calibrate();
+    // True when a tick is one cycle of the processor, so that the rate is the processor clock.
+    virtual bool CountsProcessorCycles() const { return false; }
 };
 
 // The calibration against the millisecond tick count: settle for 500 ms, then count the ticks of
@@ -29,24 +32,31 @@ class Clock {
 // grants meanwhile.
 double CalibrateAgainstTickCount(Clock& clock, bool raise_priority);
 
-// The monotonic clock; one tick is one nanosecond.
+// The monotonic clock; one tick is one nanosecond, so there is nothing to measure.
 class MonotonicClock : public Clock {
   public:
     std::uint64_t Ticks() override;
     double TicksPerMicrosecond() override { return 1000.0; }
+    double Calibrate() override { return 1000.0; }
     std::uint32_t MillisecondTickCount() override;
     void SleepMilliseconds(std::uint32_t milliseconds) override;
 };
 
-// The processor's time-stamp counter (x86 with an invariant counter only).
+// The processor's time-stamp counter (x86 with an invariant counter only). Its rate does not
+// change while the program runs, so it is measured once, by the first caller, whatever thread
+// that is; later callers, and callers that come while it is measured, get the same rate.
 class TimeStampClock : public MonotonicClock {
   public:
     static bool Available();
     std::uint64_t Ticks() override;
     double TicksPerMicrosecond() override;
+    double Calibrate() override;
+    bool CountsProcessorCycles() const override { return true; }
 
   private:
     double rate_ = 0.0;
+    std::once_flag calibrated_;
+    double calibrated_rate_ = 0.0;
 };
 
 // Time that passes only when somebody waits: a delay or a sleep moves it forward at once. The

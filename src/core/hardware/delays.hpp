@@ -7,7 +7,9 @@ namespace vertanum::hardware {
 // The tick count of the current clock (the time-stamp counter on x86).
 std::uint64_t ReadTimeStampCounter();
 
-// Ticks per microsecond of the current clock, measured afresh (about 1.5 s on a real clock).
+// Ticks per microsecond of the current clock: at once where its rate is known (the monotonic
+// clock), measured once per program start for the time-stamp counter (about 1.5 s the first
+// time).
 double MeasureCpuMHz();
 
 // Busy-waits until the counter has advanced by count × ticks_per_microsecond ticks (rounded);

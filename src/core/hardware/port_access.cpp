@@ -77,6 +77,10 @@ std::vector<std::string> PortProblems() {
     return g_backend != nullptr ? g_backend->Problems() : std::vector<std::string>{};
 }
 
+std::string SelectedPortProblem() {
+    return g_backend != nullptr ? g_backend->SelectedPortProblem() : "Порт не открыт.";
+}
+
 void LetGoOfPort() {
     if (g_backend != nullptr) g_backend->LetGo();
 }

@@ -38,6 +38,9 @@ class PortBackend {
     virtual bool GetPin(std::uint8_t pin) = 0;
     // Why ports that exist were left out of the count, one sentence each, for the user.
     virtual std::vector<std::string> Problems() const { return {}; }
+    // Empty when the selected port is ours to drive now (claimed where the system claims
+    // ports); otherwise why it is not, in the words the port dialog uses.
+    virtual std::string SelectedPortProblem() { return {}; }
     // A piece of work on the port (a programming run) is over: a backend that holds the port for
     // itself lets other programs have it until its pins are used again.
     virtual void LetGo() {}
@@ -69,6 +72,8 @@ void LPTInit();
 void SetPin(std::uint8_t pin, bool level);
 bool GetPin(std::uint8_t pin);
 std::vector<std::string> PortProblems();
+// The bound backend's SelectedPortProblem; with nothing bound, that the port is not open.
+std::string SelectedPortProblem();
 // The bound backend's LetGo; nothing when none is bound.
 void LetGoOfPort();
 

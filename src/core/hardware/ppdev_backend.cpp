@@ -56,6 +56,26 @@ int PortIndex(const std::string& name) {
     return value;
 }
 
+// The system's reasons in the user's language; the rare ones in the system's own words.
+std::string ErrorText(int error) {
+    switch (error) {
+        case EBUSY:
+            return "порт занят другой программой";
+        case EACCES:
+        case EPERM:
+            return "нет прав доступа";
+        case EIO:
+            return "ошибка ввода-вывода";
+        case ENXIO:
+        case ENODEV:
+            return "устройство не отвечает";
+        case EINTR:
+            return "ожидание прервано";
+        default:
+            return std::strerror(error);
+    }
+}
+
 std::string OpenProblem(const std::string& path, int error) {
     if (error == EACCES || error == EPERM) {
         return "Нет доступа к " + path +
@@ -65,7 +85,7 @@ std::string OpenProblem(const std::string& path, int error) {
     if (error == ENXIO || error == ENODEV) {
         return "Порт " + path + " не отвечает: загружен ли модуль ppdev (modprobe ppdev)?";
     }
-    return "Порт " + path + " не открывается: " + std::strerror(error) + ".";
+    return "Порт " + path + " не открывается: " + ErrorText(error) + ".";
 }
 
 }  // namespace
@@ -93,14 +113,22 @@ bool PpdevBackend::Open() {
         if (index >= 0) found.emplace_back(index, name);
     }
     std::sort(found.begin(), found.end());
+    if (!found.empty()) ports_.resize(static_cast<std::size_t>(found.back().first) + 1);
+    for (std::size_t index = 0; index < ports_.size(); ++index) {
+        ports_[index].name = "parport" + std::to_string(index);
+        ports_[index].problem = "Порт /dev/" + ports_[index].name + " не найден.";
+    }
     for (const auto& [index, name] : found) {
+        Port& port = ports_[static_cast<std::size_t>(index)];
         const std::string path = "/dev/" + name;
         const int fd = system_->Open(path);
         if (fd < 0) {
-            problems_.push_back(OpenProblem(path, -fd));
+            port.problem = OpenProblem(path, -fd);
+            problems_.push_back(port.problem);
             continue;
         }
-        ports_.push_back({name, fd});
+        port.fd = fd;
+        port.problem.clear();
     }
     if (found.empty()) {
         problems_.push_back(
@@ -125,7 +153,9 @@ void PpdevBackend::LetGo() {
 
 void PpdevBackend::Close() {
     Release();
-    for (auto& port : ports_) system_->Close(port.fd);
+    for (auto& port : ports_) {
+        if (port.fd >= 0) system_->Close(port.fd);
+    }
     ports_.clear();
     selected_ = -1;
     open_ = false;
@@ -144,7 +174,8 @@ void PpdevBackend::SelectPort(std::uint8_t number) {
     claim_refused_ = false;
 }
 
-void PpdevBackend::SetClaimProblem(const Port& port, const std::string& text) {
+void PpdevBackend::SetClaimProblem(Port& port, const std::string& text) {
+    port.problem = text;
     const std::string prefix = "Порт /dev/" + port.name + " ";
     problems_.erase(
         std::remove_if(problems_.begin(), problems_.end(),
@@ -157,7 +188,7 @@ PpdevBackend::Port* PpdevBackend::ClaimSelected() {
     if (selected_ < 0) return nullptr;
     Port& port = ports_[static_cast<std::size_t>(selected_)];
     if (IsClaimed()) return &port;
-    if (claim_refused_) return nullptr;
+    if (claim_refused_ || port.fd < 0) return nullptr;
     // PPCLAIM sleeps until the present holder (a printer driver in the middle of a job, another
     // program on ppdev) lets go, and the user-interface thread would hang with it. The kernel
     // names the holder here, "none" when there is none.
@@ -177,7 +208,7 @@ PpdevBackend::Port* PpdevBackend::ClaimSelected() {
     if (error != 0) {
         claim_refused_ = true;
         SetClaimProblem(
-            port, "Порт /dev/" + port.name + " не удалось занять: " + std::strerror(-error) + ".");
+            port, "Порт /dev/" + port.name + " не удалось занять: " + ErrorText(-error) + ".");
         return nullptr;
     }
     claimed_ = selected_;
@@ -224,9 +255,23 @@ void PpdevBackend::SetPin(std::uint8_t pin, bool level) {
     }
 }
 
+std::string PpdevBackend::SelectedPortProblem() {
+    if (selected_ < 0) return "Порт не выбран.";
+    if (ClaimSelected() != nullptr) return {};
+    const Port& port = ports_[static_cast<std::size_t>(selected_)];
+    return port.problem.empty() ? "Порт /dev/" + port.name + " недоступен." : port.problem;
+}
+
 bool PpdevBackend::GetPin(std::uint8_t pin) {
-    // An output pin answers the level the program drives, claimed or not.
-    if (pin >= 2 && pin <= 9) return (data_ >> (pin - 2)) & 1u;
+    if (pin >= 2 && pin <= 9) {
+        // A claimed port answers what its data register holds; otherwise the level the program
+        // means to drive, which the port gets with its claim.
+        unsigned char data = data_;
+        if (IsClaimed()) {
+            system_->Ioctl(ports_[static_cast<std::size_t>(claimed_)].fd, PPRDATA, &data);
+        }
+        return (data >> (pin - 2)) & 1u;
+    }
     Port* port = ClaimSelected();
     if (port == nullptr) return false;
     unsigned char status = 0;

@@ -25,7 +25,9 @@ class PpdevSystem {
 
 std::unique_ptr<PpdevSystem> MakeLinuxPpdevSystem();
 
-// The parallel ports of a Linux machine through /dev/parportN. Selecting a port claims nothing:
+// The parallel ports of a Linux machine through /dev/parportN; port number N + 1 is always
+// /dev/parportN, also while some of them cannot be opened, so that a stored choice never comes to
+// name another port after a change of permissions. Selecting a port claims nothing:
 // it is claimed the first time its pins are used, and only when no other driver holds it (the
 // kernel would make the claim wait until the holder lets go). The data register is kept in
 // memory, so one pin change is one register write and the levels set while no port is claimed
@@ -45,6 +47,7 @@ class PpdevBackend : public PortBackend {
     void SetPin(std::uint8_t pin, bool level) override;
     bool GetPin(std::uint8_t pin) override;
     std::vector<std::string> Problems() const override { return problems_; }
+    std::string SelectedPortProblem() override;
     // Releases the claim (a printer may print again) and forgets a refused one, so that the next
     // use tries afresh; the levels stay in memory and return with the next claim.
     void LetGo() override;
@@ -53,6 +56,8 @@ class PpdevBackend : public PortBackend {
     struct Port {
         std::string name;  // "parport0"
         int fd = -1;
+        // Why it cannot be used now (not openable, not there, held by another driver).
+        std::string problem;
     };
     void Release();
     // The selected port, claimed now if it was not yet; nullptr when it may not be claimed.
@@ -60,7 +65,7 @@ class PpdevBackend : public PortBackend {
     bool IsClaimed() const { return claimed_ >= 0 && claimed_ == selected_; }
     void WriteData(Port& port);
     // Keeps one sentence per port about why it could not be claimed.
-    void SetClaimProblem(const Port& port, const std::string& text);
+    void SetClaimProblem(Port& port, const std::string& text);
 
     std::unique_ptr<PpdevSystem> system_;
     bool open_ = false;

@@ -118,7 +118,15 @@ std::int32_t ProgrammingRun(TDevices& model, ProgressDisplay& progress, std::uin
                             Messages& messages, ProgrammingFrontEnd& front_end) {
     const PortLetGoAtEnd let_go;
     // The loop-back lines are looked at on the port the sequence is going to use.
-    if (IsDriverOpened()) SetLPTNumber(static_cast<std::uint8_t>(port));
+    if (IsDriverOpened()) {
+        SetLPTNumber(static_cast<std::uint8_t>(port));
+        // A port we cannot drive reads low on every line: the cable check would blame the
+        // cable. The user is told what is really in the way.
+        if (std::string problem = SelectedPortProblem(); !problem.empty()) {
+            ShowCableFailure(messages, front_end, std::move(problem));
+            return -1;
+        }
+    }
     std::int32_t cable = CableCheck();
     if (cable < 0) {
         cable = CableCheck();

@@ -65,7 +65,8 @@ bool PortIsSimulated();
 // maker's firmware (the built-in stand-in); its default answer is not to write.
 MessageBox StandInFirmwareQuestion(const TDevices& model);
 
-// One programming of the open document's model on `port` (1-based): the cable check, the
+// One programming of the open document's model on `port` (1-based): a port that cannot be driven
+// ends it with the port's own reason; then the cable check, the
 // confirmation for a stand-in image on a real port, the model's ProgramDevice, and exactly one
 // message about the outcome, the elapsed time and, after success, the sound. However it ends,
 // the port is let go for other programs. Returns 1 after success and -1 after a failure or a

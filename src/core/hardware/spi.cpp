@@ -46,13 +46,39 @@ std::int32_t TSPI::OpenPort(std::uint16_t port, ProgressDisplay& progress, Messa
     }
 }
 
+namespace {
+
+void DriveWaitLinesLow() {
+    for (std::uint8_t pin = 2; pin <= 9; ++pin) SetPin(pin, false);
+}
+
+bool AnyWaitLineHigh() {
+    bool any_high = false;
+    for (std::uint8_t pin = 2; pin <= 9; ++pin) any_high = GetPin(pin) || any_high;
+    return any_high;
+}
+
+}  // namespace
+
 bool TSPI::PortFreeWait(ProgressDisplay& progress, Messages& messages) {
+    // Levels written to a port we could not take are only in memory: they prove nothing.
+    if (const std::string problem = SelectedPortProblem(); !problem.empty()) {
+        messages.Error(problem);
+        return false;
+    }
+    // Nobody else drives the lines of a port that is ours: once they read back low they are
+    // free, and nothing is gained by waiting. The countdown is for lines that stay high.
+    DriveWaitLinesLow();
+    if (!AnyWaitLineHigh()) {
+        g_port_free_wait_done = true;
+        return true;
+    }
     const std::string remembered = progress.Status();
     int countdown = 99;
     progress.SetStatus(kPortFreeWaitLabel + std::to_string(countdown));
     progress.ProcessEvents();
     for (;;) {
-        for (std::uint8_t pin = 2; pin <= 9; ++pin) SetPin(pin, false);
+        DriveWaitLinesLow();
         for (int second = 0; second < 7; ++second) {
             SleepMilliseconds(1000);
             --countdown;
@@ -63,9 +89,7 @@ bool TSPI::PortFreeWait(ProgressDisplay& progress, Messages& messages) {
             progress.SetStatus(kPortFreeWaitLabel + std::to_string(countdown));
             progress.ProcessEvents();
         }
-        bool any_high = false;
-        for (std::uint8_t pin = 2; pin <= 9; ++pin) any_high = GetPin(pin) || any_high;
-        if (!any_high) break;
+        if (!AnyWaitLineHigh()) break;
     }
     progress.SetStatus(remembered);
     g_port_free_wait_done = true;

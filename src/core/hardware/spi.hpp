@@ -29,7 +29,9 @@ class TSPI {
     // 0 when the port is open and free, -1 when the driver cannot be opened or the port stays
     // busy, -2 when something fails inside.
     std::int32_t OpenPort(std::uint16_t port, ProgressDisplay& progress, Messages& messages);
-    // True when the port's data lines were seen low; false after 99 seconds.
+    // True when the port's data lines were seen low: at once when they read back low, else at
+    // the checks every 7 seconds of a countdown. False after 99 seconds, or at once with the
+    // port's own reason when the port cannot be driven.
     bool PortFreeWait(ProgressDisplay& progress, Messages& messages);
 
     void SetSCK(bool level);

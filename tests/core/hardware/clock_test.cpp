@@ -87,3 +87,19 @@ TEST(ClockDelay, AScopedClockIsUndoneAtItsEnd) {
     }
     EXPECT_EQ(&CurrentClock(), before);
 }
+
+// The monotonic clock's rate is known: nothing to measure, and its ticks are not the processor's.
+// The time-stamp counter is measured once per program start; every later call has that rate.
+TEST(ClockDelay, OnlyAClockOfUnknownRateIsMeasuredAndThenOnlyOnce) {
+    MonotonicClock monotonic;
+    ScopedClock scoped(monotonic);
+    EXPECT_EQ(MeasureCpuMHz(), 1000.0);
+    EXPECT_FALSE(monotonic.CountsProcessorCycles());
+    EXPECT_FALSE(VirtualClock().CountsProcessorCycles());
+    if (!TimeStampClock::Available()) GTEST_SKIP() << "no invariant time-stamp counter here";
+    TimeStampClock tsc;
+    EXPECT_TRUE(tsc.CountsProcessorCycles());
+    const double first = tsc.Calibrate();
+    EXPECT_GT(first, 1.0);
+    EXPECT_EQ(tsc.Calibrate(), first);
+}

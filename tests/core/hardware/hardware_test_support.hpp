@@ -50,6 +50,7 @@ class RecordingPort : public PortBackend {
         }
         return input_level;
     }
+    std::string SelectedPortProblem() override { return problem; }
 
     struct Write {
         std::uint8_t pin;
@@ -65,6 +66,8 @@ class RecordingPort : public PortBackend {
     bool throw_on_set = false;
     std::uint64_t release_at_ticks = 0;
     int inits = 0;
+    // Why the port cannot be driven; empty when it can.
+    std::string problem;
 };
 
 }  // namespace vertanum::hardware::test_support

@@ -22,6 +22,8 @@ struct FakePorts {
     std::map<std::string, std::string> files;
     unsigned char status = 0;
     int claim_error = 0;
+    // Data lines that read high whatever is written (another device driving them).
+    unsigned char stuck_high = 0;
     std::vector<std::pair<int, unsigned long>> calls;
     std::vector<unsigned char> data_writes;
     std::vector<int> closed;
@@ -51,7 +53,11 @@ class FakeSystem : public PpdevSystem {
         }
         if (request == PPWDATA) p_.data_writes.push_back(*static_cast<unsigned char*>(argument));
         if (request == PPRSTATUS) *static_cast<unsigned char*>(argument) = p_.status;
-        if (request == PPRDATA) *static_cast<unsigned char*>(argument) = 0x00;
+        if (request == PPRDATA) {
+            // A data register reads back what was last written to it.
+            const unsigned char written = p_.data_writes.empty() ? 0 : p_.data_writes.back();
+            *static_cast<unsigned char*>(argument) = written | p_.stuck_high;
+        }
         return 0;
     }
     std::optional<std::string> ReadText(const std::string& path) override {
@@ -71,20 +77,55 @@ int CallsOf(const FakePorts& p, unsigned long request) {
 
 }  // namespace
 
-TEST(PpdevPort, CountsOnlyPortsThatOpenAndSaysWhyTheOthersAreMissing) {
+// Port N + 1 is /dev/parportN whether or not the ones before it open: a stored choice keeps
+// naming the same port when the user's permissions change. Each says why it cannot be used.
+TEST(PpdevPort, PortNumbersFollowTheDeviceNumbersAndEachSaysWhyItCannotBeUsed) {
     FakePorts ports;
     ports.devices = {"parport2", "lp0", "parport0", "parportx"};
     ports.open_errors["/dev/parport0"] = EACCES;
     ports.files["/proc/sys/dev/parport/parport2/base-addr"] = "888\t1912\n";
     PpdevBackend backend(std::make_unique<FakeSystem>(ports));
     ASSERT_TRUE(backend.Open());
-    EXPECT_EQ(backend.PortCount(), 1);
+    EXPECT_EQ(backend.PortCount(), 3);
     ASSERT_EQ(backend.Problems().size(), 1u);
     EXPECT_NE(backend.Problems()[0].find("/dev/parport0"), std::string::npos);
     EXPECT_NE(backend.Problems()[0].find("группу lp"), std::string::npos);
-    backend.SelectPort(1);  // the first usable port is parport2
+    backend.SelectPort(3);
     EXPECT_EQ(backend.BaseAddress(), 0x378);
     EXPECT_EQ(CallsOf(ports, PPCLAIM), 0) << "showing the base address claims nothing";
+
+    struct Case {
+        std::uint8_t number;
+        const char* problem;  // a part of it; "" for a port that is ours
+    } cases[] = {{1, "группу lp"}, {2, "/dev/parport1 не найден"}, {3, ""}, {4, "не выбран"}};
+    for (const auto& c : cases) {
+        backend.SelectPort(c.number);
+        const std::string problem = backend.SelectedPortProblem();
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "") << int(c.number);
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos)
+                << int(c.number) << ": " << problem;
+        }
+    }
+    EXPECT_EQ(CallsOf(ports, PPCLAIM), 1) << "only the port that opened was claimed";
+}
+
+// The port-free wait reads the lines back from the port, not from what the program meant to
+// drive: a line that another device holds high is seen high.
+TEST(PpdevPort, OutputPinsOfAClaimedPortAreReadBackFromTheDataRegister) {
+    FakePorts ports;
+    ports.devices = {"parport0"};
+    ports.stuck_high = 0x04;  // pin 4
+    PpdevBackend backend(std::make_unique<FakeSystem>(ports));
+    backend.Open();
+    backend.SelectPort(1);
+    for (std::uint8_t pin = 2; pin <= 9; ++pin) backend.SetPin(pin, false);
+    EXPECT_TRUE(backend.GetPin(4));
+    EXPECT_FALSE(backend.GetPin(5));
+    EXPECT_GT(CallsOf(ports, PPRDATA), 0);
+    ports.stuck_high = 0;
+    EXPECT_FALSE(backend.GetPin(4));
 }
 
 TEST(PpdevPort, NoDevicesAtAllIsExplained) {
@@ -179,6 +220,7 @@ TEST(PpdevPort, APortAnotherDriverHoldsIsNotClaimedAndSaysWhoHasIt) {
     ASSERT_EQ(backend.Problems().size(), 1u) << "one sentence however often it is tried";
     EXPECT_NE(backend.Problems()[0].find("/dev/parport0 занят"), std::string::npos);
     EXPECT_NE(backend.Problems()[0].find("lp0"), std::string::npos);
+    EXPECT_EQ(backend.SelectedPortProblem(), backend.Problems()[0]);
 
     // Once the holder lets go, the next selection claims it and the sentence goes.
     ports.files[active] = "none\n";
@@ -207,6 +249,8 @@ TEST(PpdevPort, AFailedClaimIsReportedOnceAndLeavesThePortAlone) {
     EXPECT_TRUE(ports.data_writes.empty());
     ASSERT_EQ(backend.Problems().size(), 1u);
     EXPECT_NE(backend.Problems()[0].find("/dev/parport0 не удалось занять"), std::string::npos);
+    EXPECT_EQ(backend.SelectedPortProblem(), backend.Problems()[0]);
+    EXPECT_EQ(CallsOf(ports, PPCLAIM), 2) << "asking why does not try again";
 }
 
 TEST(PpdevPort, LevelsSetBeforeAClaimReachThePortWithIt) {

@@ -73,10 +73,35 @@ TEST_F(SpiLink, ReadByteSamplesMisoWhileSckIsHighAndLeavesMosiAlone) {
     }
 }
 
-TEST_F(SpiLink, OpenPortWaitsSevenSecondsWhenTheLinesAreFreeAtTheFirstCheck) {
+// The lines of a port that is ours are free as soon as they read back low: no countdown.
+TEST_F(SpiLink, OpenPortGoesOnAtOnceWhenTheLinesReadBackLow) {
     progress.SetStatus("Программирование");
     port->levels[9] = true;  // RESET high before the port is selected
     TSPI spi;
+    const double start = clock.ElapsedMicroseconds();
+    EXPECT_EQ(spi.OpenPort(2, progress, messages), 0);
+    EXPECT_DOUBLE_EQ(clock.ElapsedMicroseconds() - start, 0.0);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(PortFreeWaitDone());
+    EXPECT_EQ(progress.statuses, std::vector<std::string>{"Программирование"});
+    // Pins 2 to 9 driven low, then pin 5, pin 4 low, RESET back to what it was, SCK low.
+    const auto& w = port->writes;
+    ASSERT_EQ(w.size(), 12u);
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(w[i].pin, i + 2);
+        EXPECT_FALSE(w[i].level);
+    }
+    EXPECT_EQ(w[10].pin, 9);
+    EXPECT_TRUE(w[10].level);
+}
+
+// A port whose lines stay high when driven low gets the countdown, checked every 7 seconds.
+TEST_F(SpiLink, OpenPortCountsDownWhileTheLinesStayHigh) {
+    progress.SetStatus("Программирование");
+    port->levels[9] = true;  // RESET high before the port is selected
+    port->stuck_high = true;
+    TSPI spi;
+    port->release_at_ticks = CurrentClock().Ticks() + 3000000000ull;  // free after 3 s
     const double start = clock.ElapsedMicroseconds();
     EXPECT_EQ(spi.OpenPort(2, progress, messages), 0);
     EXPECT_DOUBLE_EQ(clock.ElapsedMicroseconds() - start, 7000000.0);
@@ -125,6 +150,18 @@ TEST_F(SpiLink, ThePortFreeWaitGivesUpAfterNinetyNineSeconds) {
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{"Ошибка ожидания освобождения LPT порта\r"});
     EXPECT_EQ(progress.statuses.back(), "Ожидаем Windows: 1");
+    EXPECT_FALSE(PortFreeWaitDone());
+}
+
+// Levels written to a port that could not be taken prove nothing: the wait stops at once with
+// the port's own reason and is not marked done.
+TEST_F(SpiLink, APortThatCannotBeDrivenEndsTheWaitWithItsReason) {
+    port->problem = "Порт /dev/parport0 занят: им пользуется lp0.";
+    TSPI spi;
+    const double start = clock.ElapsedMicroseconds();
+    EXPECT_EQ(spi.OpenPort(1, progress, messages), -1);
+    EXPECT_DOUBLE_EQ(clock.ElapsedMicroseconds() - start, 0.0);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{port->problem});
     EXPECT_FALSE(PortFreeWaitDone());
 }
 

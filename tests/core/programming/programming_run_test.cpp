@@ -64,6 +64,14 @@ class LoopBackPort : public PortBackend {
     int clock_writes = 0;
 };
 
+// A port the system will not let us drive (another driver holds it): every line reads low.
+class HeldPort : public LoopBackPort {
+  public:
+    bool GetPin(std::uint8_t) override { return false; }
+    std::string SelectedPortProblem() override { return problem; }
+    std::string problem = "Порт /dev/parport0 занят: им пользуется lp0.";
+};
+
 // A simulated cable whose loop-back answers wrongly at the first check only.
 class LooseCable : public SimulatedCable {
   public:
@@ -135,6 +143,25 @@ TEST(ProgrammingRun, DriverNotOpenRunsNoSequenceAndLeavesTheTimeAlone) {
     EXPECT_EQ(run.messages.shown[0].icon, MessageIcon::Error);
     EXPECT_EQ(run.messages.shown[0].buttons, MessageButtons::Cancel);
     EXPECT_EQ(run.model.calls, 0);
+    EXPECT_TRUE(run.front_end.elapsed.empty());
+}
+
+// The cable is not blamed for a port that could not be taken: the run ends at once with the
+// port's own reason, before any check or sleep.
+TEST(ProgrammingRun, APortThatCannotBeDrivenEndsTheRunWithItsOwnReason) {
+    VirtualClock clock;
+    ScopedClock scoped(clock);
+    auto held = std::make_unique<HeldPort>();
+    const std::string problem = held->problem;
+    ScopedPortLibrary binding(std::move(held));
+    OpenTVicPort();
+    RunBench run;
+    EXPECT_EQ(run.Go(), -1);
+    EXPECT_EQ(run.messages.Texts(), std::vector<std::string>{problem});
+    EXPECT_EQ(run.messages.shown[0].icon, MessageIcon::Error);
+    EXPECT_EQ(run.messages.shown[0].buttons, MessageButtons::Cancel);
+    EXPECT_EQ(run.model.calls, 0);
+    EXPECT_DOUBLE_EQ(clock.ElapsedMicroseconds(), 0.0);
     EXPECT_TRUE(run.front_end.elapsed.empty());
 }
 
