@@ -96,8 +96,7 @@ TEST(DependencyTimer, DisarmStopsTheWaitAndAFailingRuleLeavesItIdle) {
 }
 
 TEST(DependencyTimer, TheStandardRuleSetsRunNothingForMapsNotYetPresent) {
-    // Rule sets 1 and 2 arrive with the Dorimen and Velkar maps; an arming before then is
-    // harmless.
+    // Rule set 1 arrives with the Dorimen map; an arming before then is harmless.
     DependencyTimer timer;
     RowModel rows;
     rows.AddText("Target", "Строка", "1");

@@ -368,6 +368,7 @@ TEST(VelkarEditor, RefusesWhatThePanelCannotTakeAndKeepsTheImage) {
         {"Ipaddr", "Автономный1", kCheck},
         {"Ipaddr", "Autonomous", kCheck},
         {"Ipaddr", "-1", kCheck},
+        {"Ipaddr", "\xFF\xD0", kCheck},  // no UTF-8 at all
         // Texts that are no integer where one is needed.
         {"T_viklsl", "x", "'x' - неверное целое значение"},
         {"Zadpost1", "abc", "'abc' - неверное целое значение"},
@@ -647,4 +648,19 @@ TEST(VelkarEditor, TheRussianModeFixesThreeSettingsOfK4WhileItIsOn) {
         EXPECT_FALSE(open.RowNamed(row).ReadOnly()) << row;
     }
     EXPECT_TRUE(open.Post("Snrel4", "Включить").accepted);
+}
+
+TEST(VelkarEditor, TheRulesLeaveAloneRowsOfOtherMaps) {
+    RowModel rows;
+    Row& mode = rows.AddPick("ModeJob", "Режим работы", NumberItems(1, 2), "Автономный");
+    Row& purpose = rows.AddPick("Naz_sl2", "Шлейф №2", NumberItems(1, 2), "Охранный");
+    Row& other = rows.AddPick("Zadpost1", "Шлейф №1", NumberItems(1, 2), "1");
+    ASSERT_TRUE(StandardRuleSets().Has(kVelkarRuleSet));
+    StandardRuleSets().Run(kVelkarRuleSet, rows);
+    EXPECT_FALSE(mode.Category());
+    EXPECT_FALSE(purpose.Category());
+    // Loop 1 has no purpose row here, so its delay is not touched.
+    EXPECT_FALSE(other.Category());
+    // The rows loop 2's purpose governs are missing; nothing else changes.
+    EXPECT_EQ(rows.Count(), 3u);
 }

@@ -192,3 +192,16 @@ TEST(ZozVelkarEditor, AValveTimeOfZeroIsAnOrdinaryValue) {
         EXPECT_EQ(image, before) << row;
     }
 }
+
+TEST(VelkarModEditors, KeysOutsideTheModelsSetAreNotRead) {
+    TempFolder dir;
+    const auto path = dir.Write(
+        "m.qcf",
+        "[DEVICES]\r\nName=Velkar8A\r\nType=TVelkar8A\r\n[MEMORY]\r\n$2F26=0\r\n$2F20=9\r\n");
+    OpenEditor open(kVelkar8APosition, path);
+    ASSERT_EQ(open.result, 0);
+    Models factory;
+    EXPECT_EQ(open.Model().FirmwareImage[0x2F26],
+              factory.New(kVelkar8APosition).FirmwareImage[0x2F26]);
+    EXPECT_EQ(open.RowNamed("Ipaddr").Value(), "9");
+}
