@@ -48,11 +48,11 @@ TEST(EditorList, ModelsWithoutParametersShowOneHeadingAndAcceptEverything) {
 }
 
 TEST(EditorList, PositionsWhoseMapIsNotWrittenSayItAndRefuseEdits) {
-    // The Velkar, Dorimen and Frastoven maps replace these stand-ins one by one; every position
+    // The Velkar and Dorimen maps replace these stand-ins one by one; every position
     // that still has one must say so plainly, and no other position may have one.
     EditorList editors;
     for (int position = 0; position < editors.Count(); ++position) {
-        const bool may_wait = (position >= 8 && position <= 20) || position == 22;
+        const bool may_wait = (position >= 8 && position <= 17) || position == 22;
         if (!dynamic_cast<TInsPendingMapDevices*>(editors.At(position))) continue;
         ASSERT_TRUE(may_wait) << position;
 
