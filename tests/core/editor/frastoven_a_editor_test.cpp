@@ -338,7 +338,7 @@ TEST(FrastovenAEditor, EncodesEachRowIntoItsBytes) {
             for (std::size_t a = start + 1; a < start + 16; ++a) expected[a] = 0x20;
         }
         EXPECT_EQ(open.Apply(c.row, c.text), "") << c.row << "=" << c.text;
-        EXPECT_EQ(image, expected) << c.row << "=" << c.text;
+        EXPECT_EQ(Differences(image, expected), "") << c.row << "=" << c.text;
     }
 }
 
@@ -431,7 +431,7 @@ TEST(FrastovenAEditor, RefusalsChangeNoByte) {
         OpenEditor open(kFrastovenAPosition);
         const auto before = open.Model().FirmwareImage;
         EXPECT_EQ(open.Apply(c.row, c.text), c.error) << c.row << "=" << c.text;
-        EXPECT_EQ(open.Model().FirmwareImage, before) << c.row << "=" << c.text;
+        EXPECT_EQ(Differences(open.Model().FirmwareImage, before), "") << c.row << "=" << c.text;
     }
 }
 
@@ -444,7 +444,7 @@ TEST(FrastovenAEditor, ARefusedTextIsShownWithItsFourLinesAndTheRowKeepsItsValue
               "Символ в позиции 5 недопустимый!\rРазрешены символы:\r0..9,a..z,A..Z,а..я,А..Я,\r"
               "! \"#$%&()*+,-./:;<>=?[]_{}|");
     EXPECT_EQ(open.RowNamed("CaptionZone5").Value(), std::string(11, ' '));
-    EXPECT_EQ(open.Model().FirmwareImage, before);
+    EXPECT_EQ(Differences(open.Model().FirmwareImage, before), "");
     // A text too long for its field never reaches it.
     EXPECT_FALSE(open.Post("CaptionZone5", "Главный зал1").accepted);
     EXPECT_TRUE(open.Post("CaptionZone5", "Главный зал").accepted);
@@ -480,6 +480,6 @@ TEST(FrastovenAEditor, NamesOutsideTheMapChangeNothing) {
                              {"Partition", "x"},
                              {"UserMessage", "x"}}) {
         EXPECT_EQ(open.Apply(row, text), "") << row;
-        EXPECT_EQ(open.Model().FirmwareImage, before) << row;
+        EXPECT_EQ(Differences(open.Model().FirmwareImage, before), "") << row;
     }
 }

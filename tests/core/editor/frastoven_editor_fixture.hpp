@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,21 @@ inline std::vector<std::uint8_t> BytesAt(const std::vector<std::uint8_t>& image,
                                          std::size_t address, std::size_t count) {
     return {image.begin() + static_cast<std::ptrdiff_t>(address),
             image.begin() + static_cast<std::ptrdiff_t>(address + count)};
+}
+
+// The bytes in which `image` differs from `expected`, as "address: got, expected" lines; empty
+// when they are equal. Keeps a failure readable in a 16 KB image.
+inline std::string Differences(const std::vector<std::uint8_t>& image,
+                               const std::vector<std::uint8_t>& expected) {
+    if (image.size() != expected.size()) return "sizes differ";
+    std::string lines;
+    char line[48];
+    for (std::size_t a = 0; a < image.size(); ++a) {
+        if (image[a] == expected[a]) continue;
+        std::snprintf(line, sizeof line, "%04zX: %02X, expected %02X\n", a, image[a], expected[a]);
+        lines += line;
+    }
+    return lines;
 }
 
 // A console text as it is shown after it was stored: each character as the display gives it
@@ -76,7 +92,8 @@ inline std::vector<std::string> ConsoleTextSamples(int width, std::size_t seed) 
 // the document is saved, opened again and every value row must show what was chosen last for
 // it. The first rounds walk each row through all its values, neighbours offset from each other;
 // a few more rounds choose at random, so two rows that share a byte or a bit by mistake are
-// given different values and one of them shows the other's.
+// given different values and one of them shows the other's. Rows are written in display order
+// and in reverse by turns.
 //
 // What a row shows is what was chosen, with one exception: a console text (a text row, and the
 // free text or word of an alarm-word pick) comes back through the display's character set,
@@ -128,7 +145,10 @@ inline void RoundTripEveryValue(int position) {
     std::uint32_t random = 12345;
     std::size_t chosen = 0;
     for (std::size_t round = 0; round < longest + kRandomRounds; ++round) {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
+        // Every other round backwards, so that of two rows that overlap each is written last
+        // in some round.
+        for (std::size_t step = 0; step < rows.size(); ++step) {
+            const std::size_t i = round % 2 == 0 ? step : rows.size() - 1 - step;
             const ValueRow& r = rows[i];
             const std::size_t count = r.values.size();
             if (round >= count + kRandomRounds) continue;

@@ -150,7 +150,7 @@ TEST(FrastovenNEditor, EncodesEachRowIntoItsByte) {
         auto expected = open.Model().FirmwareImage;
         expected[c.address] = c.value;
         EXPECT_EQ(open.Apply(c.row, c.text), "") << c.row << "=" << c.text;
-        EXPECT_EQ(open.Model().FirmwareImage, expected) << c.row << "=" << c.text;
+        EXPECT_EQ(Differences(open.Model().FirmwareImage, expected), "") << c.row << "=" << c.text;
     }
 }
 
@@ -185,7 +185,7 @@ TEST(FrastovenNEditor, RefusalsAndNamesOutsideTheMapChangeNoByte) {
         OpenEditor open(kFrastovenNPosition);
         const auto before = open.Model().FirmwareImage;
         EXPECT_EQ(open.Apply(c.row, c.text), c.error) << c.row << "=" << c.text;
-        EXPECT_EQ(open.Model().FirmwareImage, before) << c.row << "=" << c.text;
+        EXPECT_EQ(Differences(open.Model().FirmwareImage, before), "") << c.row << "=" << c.text;
     }
 }
 

@@ -153,7 +153,7 @@ TEST(FrastovenPTEditor, TheMovedFieldsAndTheSubscriberRules) {
         for (std::size_t a = first + 1; c.bytes.size() > 1 && a < last; ++a) expected[a] = 0x20;
         for (auto [address, value] : c.bytes) expected[address] = value;
         EXPECT_EQ(open.Apply(c.row, c.text), "") << c.row << "=" << c.text;
-        EXPECT_EQ(image, expected) << c.row << "=" << c.text;
+        EXPECT_EQ(Differences(image, expected), "") << c.row << "=" << c.text;
         EXPECT_EQ(image[0x0350], 0x02) << c.row;
     }
 
@@ -184,7 +184,7 @@ TEST(FrastovenPTEditor, RefusalsAndNamesOutsideTheMap) {
         OpenEditor open(kFrastovenPTPosition);
         const auto before = open.Model().FirmwareImage;
         EXPECT_EQ(open.Apply(c.row, c.text), c.error) << c.row;
-        EXPECT_EQ(open.Model().FirmwareImage, before) << c.row;
+        EXPECT_EQ(Differences(open.Model().FirmwareImage, before), "") << c.row;
     }
 
     OpenEditor open(kFrastovenPTPosition);
@@ -200,6 +200,6 @@ TEST(FrastovenPTEditor, RefusalsAndNamesOutsideTheMap) {
                              {"CaptionZone0", "abc"},
                              {"CaptionZone63", "abc"}}) {
         EXPECT_EQ(open.Apply(row, text), "") << row;
-        EXPECT_EQ(open.Model().FirmwareImage, before) << row;
+        EXPECT_EQ(Differences(open.Model().FirmwareImage, before), "") << row;
     }
 }
