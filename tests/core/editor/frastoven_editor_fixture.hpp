@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "devices/frastoven/frastoven.hpp"
 #include "editor_fixture.hpp"
 #include "support/temp_folder.hpp"
 #include "text/cp1251.hpp"
@@ -44,6 +46,21 @@ inline std::string Differences(const std::vector<std::uint8_t>& image,
         lines += line;
     }
     return lines;
+}
+
+// The document's file as the console model keeps it: its Name, its Type and every byte of its
+// key ranges. Written plainly (the model's own save makes each write durable, which would make
+// hundreds of saves slow); the model's own reading takes it back.
+inline std::string ConsoleDocumentFile(TDevices& model) {
+    auto& console = dynamic_cast<TFrastoven&>(model);
+    std::string file =
+        "[DEVICES]\r\nName=" + model.Name + "\r\nType=" + model.ClassName() + "\r\n[MEMORY]\r\n";
+    char key[32];
+    for (unsigned address : console.KeyAddresses()) {
+        std::snprintf(key, sizeof key, "$%04X=%u\r\n", address, model.FirmwareImage.at(address));
+        file += key;
+    }
+    return file;
 }
 
 // A console text as it is shown after it was stored: each character as the display gives it
@@ -100,7 +117,6 @@ inline std::vector<std::string> ConsoleTextSamples(int width, std::size_t seed) 
 // Cyrillic look-alikes as Latin letters and padded with spaces to its width.
 inline void RoundTripEveryValue(int position) {
     TempFolder dir;
-    const std::string path = dir.Path("round_trip.qcf");
     OpenEditor open(position);
     ASSERT_EQ(open.result, 0);
 
@@ -141,6 +157,10 @@ inline void RoundTripEveryValue(int position) {
     });
     ASSERT_FALSE(rows.empty());
 
+    // The second document that opens the file after every round.
+    OpenEditor reopened(position, dir.Write("round0.qcf", ConsoleDocumentFile(open.Model())));
+    ASSERT_EQ(reopened.result, 0);
+
     constexpr std::size_t kRandomRounds = 8;
     std::uint32_t random = 12345;
     std::size_t chosen = 0;
@@ -160,11 +180,14 @@ inline void RoundTripEveryValue(int position) {
             expected[r.name] = r.text_width ? ShownConsoleText(value, r.text_width) : value;
             ++chosen;
         }
-        open.Model().FileName = path;
-        ASSERT_EQ(open.Model().SaveConfig(), 0);
+        // A new file each round: rewriting one in place makes the file system flush it.
+        std::filesystem::remove(reopened.Model().FileName);
+        reopened.Model().FileName = dir.Write("round" + std::to_string(round + 1) + ".qcf",
+                                              ConsoleDocumentFile(open.Model()));
 
-        OpenEditor reopened(position, path);
-        ASSERT_EQ(reopened.result, 0) << "round " << round;
+        // Opening the file again: the factory images, the file over them, the rows.
+        const std::int32_t result = reopened.Editor().BuildEditor(reopened.host, reopened.Model());
+        ASSERT_EQ(result, 0) << "round " << round;
         int wrong = 0;
         reopened.Rows().ForEach([&](const Row& row, int) {
             if (row.Category() || wrong > 5) return;
@@ -176,6 +199,16 @@ inline void RoundTripEveryValue(int position) {
         });
         ASSERT_EQ(wrong, 0);
     }
+    // The model's own save keeps the last values just as well.
+    open.Model().FileName = dir.Path("saved.qcf");
+    ASSERT_EQ(open.Model().SaveConfig(), 0);
+    OpenEditor saved(position, open.Model().FileName);
+    ASSERT_EQ(saved.result, 0);
+    saved.Rows().ForEach([&](const Row& row, int) {
+        if (row.Category()) return;
+        EXPECT_EQ(row.Value(), expected[row.Name()]) << row.Name();
+    });
+
     // Every value of every row was chosen at least once.
     std::size_t all_values = 0;
     for (const auto& r : rows) all_values += r.values.size();

@@ -127,7 +127,7 @@ void AddLoopRows(RowModel& rows, const std::vector<std::uint8_t>& image,
             rows.AddCheck("BlockGuard" + loop, "Блокировка постановки на охрану шлейфа №" + N(l),
                           BitTest(byte, kBlockArmingBit), &panel);
         }
-        Advance(progress);
+        progress.Advance();
     }
 }
 
@@ -141,7 +141,7 @@ void AddPartitionRows(RowModel& rows, const std::vector<std::uint8_t>& image,
             rows.AddPick("Place" + N(p) + "_" + N(n), "Место " + N(n), LoopItems(),
                          ItemAt(LoopItems(), image.at(PlaceByte(p, n))), &partition);
         }
-        Advance(progress);
+        progress.Advance();
     }
     Row& partition90 = rows.AddCategory("Partition90", "Раздел 90", &partitions);
     for (int n = 1; n <= TInsFrastovenADevices::kPartition90Places; ++n) {
@@ -151,11 +151,11 @@ void AddPartitionRows(RowModel& rows, const std::vector<std::uint8_t>& image,
 }
 
 struct Patterns {
-    std::regex loop_type{"^(TypeSl){1}(\\d{1,2})(_){1}(\\d{1})$"};
-    std::regex block_disarming{"^(BlockReGuard){1}(\\d{1,2})(_){1}(\\d{1})$"};
-    std::regex block_arming{"^(BlockGuard){1}(\\d{1,2})(_){1}(\\d{1})$"};
-    std::regex place{"^(Place){1}(\\d{1,2})(_){1}(\\d{1})$"};
-    std::regex partition90_place{"^(Part90Place){1}(\\d{1,3})$"};
+    NamePattern loop_type{"TypeSl", "^(TypeSl){1}(\\d{1,2})(_){1}(\\d{1})$"};
+    NamePattern block_disarming{"BlockReGuard", "^(BlockReGuard){1}(\\d{1,2})(_){1}(\\d{1})$"};
+    NamePattern block_arming{"BlockGuard", "^(BlockGuard){1}(\\d{1,2})(_){1}(\\d{1})$"};
+    NamePattern place{"Place", "^(Place){1}(\\d{1,2})(_){1}(\\d{1})$"};
+    NamePattern partition90_place{"Part90Place", "^(Part90Place){1}(\\d{1,3})$"};
     // The loop named by an item of the list; "Нет" matches nothing and is no loop.
     std::regex loop_item{"^.*?(ППКОП Доримен ){1}(\\d{1,2}).*?( шлейф ){1}(\\d{1})$"};
 };
@@ -202,12 +202,12 @@ void TInsFrastovenADevices::BuildRows(RowModel& rows, TDevices& model, ProgressD
     const auto& image = model.FirmwareImage;
     AddAddressRow(rows, image);
     AddSubscriberRows(rows, kMap, image);
-    Advance(progress);
+    progress.Advance();
     AddLoopRows(rows, image, progress);
     AddOutputRows(rows, kMap, image, progress);
     AddPartitionRows(rows, image, progress);
     AddBuzzerRows(rows, kMap, image);
-    Advance(progress);
+    progress.Advance();
     AddConsoleTextRows(rows, kMap, image);
 }
 
@@ -220,14 +220,13 @@ void TInsFrastovenADevices::ApplyValue(const std::string& row_name, const std::s
 
     const Patterns& p = P();
     std::smatch m;
-    if (std::regex_search(row_name, m, p.loop_type)) {
+    if (p.loop_type.Match(row_name, m)) {
         const int q = Group(m, 2);
         const int l = Group(m, 4);
         if (IsLoop(q, l)) StoreLoopBit(image, q, l, kLoopTypeBit, text != kFireLoop);
         return;
     }
-    if (std::regex_search(row_name, m, p.block_disarming) ||
-        std::regex_search(row_name, m, p.block_arming)) {
+    if (p.block_disarming.Match(row_name, m) || p.block_arming.Match(row_name, m)) {
         const int bit = m.str(1) == "BlockReGuard" ? kBlockDisarmingBit : kBlockArmingBit;
         const int q = Group(m, 2);
         const int l = Group(m, 4);
@@ -236,7 +235,7 @@ void TInsFrastovenADevices::ApplyValue(const std::string& row_name, const std::s
         if (value == 0 || value == 1) StoreLoopBit(image, q, l, bit, value == 1);
         return;
     }
-    if (std::regex_search(row_name, m, p.place)) {
+    if (p.place.Match(row_name, m)) {
         const int partition = Group(m, 2);
         const int n = Group(m, 4);
         if (partition < 1 || partition > kPartitions || n < 1 || n > kPlaces) return;
@@ -244,7 +243,7 @@ void TInsFrastovenADevices::ApplyValue(const std::string& row_name, const std::s
         if (LoopOfValue(text, loop, error_text)) image.at(PlaceByte(partition, n)) = loop;
         return;
     }
-    if (std::regex_search(row_name, m, p.partition90_place)) {
+    if (p.partition90_place.Match(row_name, m)) {
         const int n = Group(m, 2);
         if (n < 1 || n > kPartition90Places) return;
         std::uint8_t loop = 0;

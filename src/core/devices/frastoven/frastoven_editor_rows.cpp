@@ -133,15 +133,15 @@ const ConsoleMessage* MessageNumbered(const ConsoleMap& map, int m) {
 }
 
 struct Patterns {
-    std::regex address{"^Addr$"};
-    std::regex subscriber{"^(Abon){1}(\\d{1,2})$"};
-    std::regex relay_state{"^(OutsRelState){1}(\\d{1})$"};
-    std::regex relay_event{"^(MaskRel){1}(\\d{1})(_){1}(\\d{1})$"};
-    std::regex relay_delay{"^(RelDelay){1}(\\d{1})$"};
-    std::regex buzzer_event{"^(Summer){1}(\\d{1})$"};
-    std::regex alarm_word{"^(AlarmMessage){1}(\\d{1})$"};
-    std::regex zone_name{"^(CaptionZone){1}(\\d{1,3})$"};
-    std::regex message{"^(UserMessageProg){1}(\\d{1})$"};
+    NamePattern address{"Addr", "^Addr$"};
+    NamePattern subscriber{"Abon", "^(Abon){1}(\\d{1,2})$"};
+    NamePattern relay_state{"OutsRelState", "^(OutsRelState){1}(\\d{1})$"};
+    NamePattern relay_event{"MaskRel", "^(MaskRel){1}(\\d{1})(_){1}(\\d{1})$"};
+    NamePattern relay_delay{"RelDelay", "^(RelDelay){1}(\\d{1})$"};
+    NamePattern buzzer_event{"Summer", "^(Summer){1}(\\d{1})$"};
+    NamePattern alarm_word{"AlarmMessage", "^(AlarmMessage){1}(\\d{1})$"};
+    NamePattern zone_name{"CaptionZone", "^(CaptionZone){1}(\\d{1,3})$"};
+    NamePattern message{"UserMessageProg", "^(UserMessageProg){1}(\\d{1})$"};
     std::regex address_text{"^[\\s]*[\\d]{1,2}[\\s]*$"};
 };
 
@@ -205,14 +205,14 @@ void AddSubscriberRows(RowModel& rows, const ConsoleMap& map,
 void AddOutputRows(RowModel& rows, const ConsoleMap& map, const std::vector<std::uint8_t>& image,
                    ProgressDisplay& progress) {
     Row& outputs = rows.AddCategory("Outs", "Исполнительные выходы");
-    Advance(progress);
+    progress.Advance();
 
     Row& states = rows.AddCategory("OutsRel", "Начальное состояние", &outputs);
     for (int r = 1; r <= kRelays; ++r) {
         rows.AddPick("OutsRelState" + N(r), "Реле " + N(r), RelayStateItems(),
                      ItemAt(RelayStateItems(), Bit(image, kRelayStates, r - 1) ? 1 : 0), &states);
     }
-    Advance(progress);
+    progress.Advance();
 
     Row& events = rows.AddCategory("RelEvents", "Срабатывание по событиям", &outputs);
     for (int r = 1; r <= kRelays; ++r) {
@@ -222,14 +222,14 @@ void AddOutputRows(RowModel& rows, const ConsoleMap& map, const std::vector<std:
                           Bit(image, kRelayEvents + r, event.n - 1), &relay);
         }
     }
-    Advance(progress);
+    progress.Advance();
 
     Row& delays = rows.AddCategory("RelDelay", "Задержка включения (сек.)", &outputs);
     for (int r = 1; r <= kRelays; ++r) {
         rows.AddPick("RelDelay" + N(r), "Реле " + N(r), RelayDelayItems(),
                      ItemAt(RelayDelayItems(), image.at(kRelayDelays + r)), &delays);
     }
-    Advance(progress);
+    progress.Advance();
 }
 
 void AddBuzzerRows(RowModel& rows, const ConsoleMap& map, const std::vector<std::uint8_t>& image) {
@@ -273,7 +273,7 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
     const Patterns& p = P();
     std::smatch m;
 
-    if (std::regex_search(row_name, p.address)) {
+    if (p.address.Match(row_name)) {
         const bool number = std::regex_search(text, p.address_text);
         const std::int32_t address = number ? TrimmedNumber(text) : 0;
         if (address < 1 || address > kMaxAddress) {
@@ -284,7 +284,7 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
         return true;
     }
 
-    if (std::regex_search(row_name, m, p.subscriber)) {
+    if (p.subscriber.Match(row_name, m)) {
         const int i = Group(m, 2);
         if (i < 1 || i > kUpperLevelSubscriber) return true;
         std::uint8_t& byte = image.at(map.subscribers + static_cast<std::size_t>(i));
@@ -301,13 +301,13 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
         return true;
     }
 
-    if (std::regex_search(row_name, m, p.relay_state)) {
+    if (p.relay_state.Match(row_name, m)) {
         const int r = Group(m, 2);
         if (r >= 1 && r <= kRelays) StoreBit(image, kRelayStates, r - 1, text != kRelayOff);
         return true;
     }
 
-    if (std::regex_search(row_name, m, p.relay_event)) {
+    if (p.relay_event.Match(row_name, m)) {
         const int r = Group(m, 2);
         const int n = Group(m, 4);
         if (r < 1 || r > kRelays || !HasEvent(map, n)) return true;
@@ -316,7 +316,7 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
         return true;
     }
 
-    if (std::regex_search(row_name, m, p.relay_delay)) {
+    if (p.relay_delay.Match(row_name, m)) {
         const int r = Group(m, 2);
         if (r < 1 || r > kRelays) return true;
         std::uint8_t delay = 0;
@@ -325,7 +325,7 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
         return true;
     }
 
-    if (std::regex_search(row_name, m, p.buzzer_event)) {
+    if (p.buzzer_event.Match(row_name, m)) {
         const int n = Group(m, 2);
         if (!HasEvent(map, n)) return true;
         const std::int32_t value = StrToInt(text);
@@ -333,7 +333,7 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
         return true;
     }
 
-    if (std::regex_search(row_name, m, p.alarm_word)) {
+    if (p.alarm_word.Match(row_name, m)) {
         const int k = Group(m, 2);
         if (k >= 1 && k <= static_cast<int>(map.alarm_word_rows.size())) {
             error_text = text::WriteDisplayText(image, AlarmWordField(map, k), text);
@@ -341,7 +341,7 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
         return true;
     }
 
-    if (std::regex_search(row_name, m, p.zone_name)) {
+    if (p.zone_name.Match(row_name, m)) {
         const int z = Group(m, 2);
         if (z >= 1 && z <= map.zones) {
             error_text = text::WriteDisplayText(image, ZoneNameField(map, z), text);
@@ -349,7 +349,7 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
         return true;
     }
 
-    if (std::regex_search(row_name, m, p.message)) {
+    if (p.message.Match(row_name, m)) {
         if (const ConsoleMessage* message = MessageNumbered(map, Group(m, 2))) {
             error_text = text::WriteDisplayText(image, {message->address, kMessageWidth}, text);
         }

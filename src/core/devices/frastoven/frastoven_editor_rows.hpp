@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "framework/editor/name_patterns.hpp"
 #include "framework/editor/row_model.hpp"
 #include "framework/progress_display.hpp"
 #include "text/display_text.hpp"
@@ -81,6 +83,22 @@ struct ConsoleMap {
     bool every_message_number_names_the_first;
 };
 
+// A row-name pattern with the literal stem that every name it matches begins with, so that the
+// names of other rows are turned away without running the expression.
+struct NamePattern {
+    NamePattern(std::string_view name_stem, const char* expression)
+        : stem(name_stem), pattern(expression) {}
+    bool Match(const std::string& name, std::smatch& m) const {
+        return name.starts_with(stem) && std::regex_search(name, m, pattern);
+    }
+    bool Match(const std::string& name) const {
+        std::smatch m;
+        return Match(name, m);
+    }
+    std::string_view stem;
+    std::regex pattern;
+};
+
 // The events of Фрастовен-А, in row order (bit 1 has no event).
 extern const ConsoleEvent kConsoleEvents[7];
 // The same without the event numbered `n`.
@@ -91,11 +109,6 @@ extern const AlarmWord kAlarmWords[4];
 
 // The item of a list at `index`, or an empty text for an index the list lacks.
 std::string ItemAt(const ItemList& items, std::size_t index);
-
-// Advances the build's progress display by one step.
-inline void Advance(ProgressDisplay& progress) {
-    progress.Advance();
-}
 
 // The rows, each group in its place in the tree; the Outs group advances the progress itself
 // (after its heading and after each of its three groups).

@@ -8,9 +8,9 @@
 namespace vertanum {
 namespace {
 
-using frastoven::Advance;
 using frastoven::ByteValue;
 using frastoven::ItemAt;
+using frastoven::NamePattern;
 using frastoven::TrimmedNumber;
 
 constexpr std::size_t kLeadingPanels = 0x3F8A;  // 1 to 9
@@ -73,14 +73,15 @@ std::string LeadingPanelsText(std::uint8_t byte) {
 }
 
 struct Patterns {
-    std::regex address{"^Adpl$"};
-    std::regex leading_panels{"^Knf$"};
-    std::regex mask{"^(Msk){1}(\\d{1})(_){1}(\\d{1})$"};
-    std::regex time[4] = {
-        std::regex{"^(Con){1}(\\d{1})$"},
-        std::regex{"^(Copz){1}(\\d{1})$"},
-        std::regex{"^(Cozd){1}(\\d{1})$"},
-        std::regex{"^(Cko){1}(\\d{1})$"},
+    NamePattern address{"Adpl", "^Adpl$"};
+    NamePattern leading_panels{"Knf", "^Knf$"};
+    NamePattern mask{"Msk", "^(Msk){1}(\\d{1})(_){1}(\\d{1})$"};
+    // In the order of kTimeGroups.
+    NamePattern time[4] = {
+        {"Con", "^(Con){1}(\\d{1})$"},
+        {"Copz", "^(Copz){1}(\\d{1})$"},
+        {"Cozd", "^(Cozd){1}(\\d{1})$"},
+        {"Cko", "^(Cko){1}(\\d{1})$"},
     };
     std::regex address_text{"^[\\s]*[\\d]{1,2}[\\s]*$"};
     std::regex leading_panels_text{"^[\\s]*[\\d]{1,1}[\\s]*$"};
@@ -107,38 +108,38 @@ bool StoreRanged(const std::string& text, const std::regex& pattern, int last, s
 
 void TInsFrastovenNDevices::BuildRows(RowModel& rows, TDevices& model, ProgressDisplay& progress) {
     const auto& image = model.FirmwareImage;
-    Advance(progress);
+    progress.Advance();
     rows.AddPick("Adpl", "Адрес прибора в системе", NumberItems(1, kMaxAddress),
                  AddressText(image.at(kAddress)));
-    Advance(progress);
+    progress.Advance();
     rows.AddPick("Knf", "Количество ведущих ППКОП \"Велкар\"", NumberItems(1, kMaxLeadingPanels),
                  LeadingPanelsText(image.at(kLeadingPanels)));
-    Advance(progress);
+    progress.Advance();
     Row& outputs = rows.AddCategory("Relay", "Настройка исполнительных выходов");
-    Advance(progress);
+    progress.Advance();
 
     for (int k = 1; k <= kOutputs; ++k) {
         // The K of the output captions is a Latin K.
         Row& mask = rows.AddCategory(
             "RelayMsk" + N(k), "Настройка включения выхода K" + N(k) + " по событию", &outputs);
-        Advance(progress);
+        progress.Advance();
         for (const auto& event : kEventClasses) {
             rows.AddCheck("Msk" + N(k) + "_" + N(event.bit), event.caption[k - 1],
                           BitTest(image.at(kMasks + k), event.bit), &mask);
-            Advance(progress);
+            progress.Advance();
         }
         Row& times = rows.AddCategory("RelayTime" + N(k), "Временные параметры для выхода K" + N(k),
                                       &outputs);
-        Advance(progress);
+        progress.Advance();
         for (const auto& group : kTimeGroups) {
             Row& heading = rows.AddCategory(group.heading_stem + N(k), group.heading, &times);
-            Advance(progress);
+            progress.Advance();
             const ItemList items = TimeItems(group);
             for (int i = 1; i <= kClasses; ++i) {
                 const int j = kClasses * (k - 1) + i;
                 rows.AddPick(group.stem + N(j), kEventClasses[i - 1].caption[k - 1], items,
                              ItemAt(items, image.at(group.base + j)), &heading);
-                Advance(progress);
+                progress.Advance();
             }
         }
     }
@@ -150,16 +151,16 @@ void TInsFrastovenNDevices::ApplyValue(const std::string& row_name, const std::s
     const Patterns& p = P();
     std::smatch m;
 
-    if (std::regex_search(row_name, p.address)) {
+    if (p.address.Match(row_name)) {
         StoreRanged(text, p.address_text, kMaxAddress, image.at(kAddress), error_text);
         return;
     }
-    if (std::regex_search(row_name, p.leading_panels)) {
+    if (p.leading_panels.Match(row_name)) {
         StoreRanged(text, p.leading_panels_text, kMaxLeadingPanels, image.at(kLeadingPanels),
                     error_text);
         return;
     }
-    if (std::regex_search(row_name, m, p.mask)) {
+    if (p.mask.Match(row_name, m)) {
         // The bit number is the one in the name itself.
         const int k = std::stoi(m.str(2));
         const int bit = std::stoi(m.str(4));
@@ -171,7 +172,7 @@ void TInsFrastovenNDevices::ApplyValue(const std::string& row_name, const std::s
         return;
     }
     for (std::size_t g = 0; g < std::size(kTimeGroups); ++g) {
-        if (!std::regex_search(row_name, m, p.time[g])) continue;
+        if (!p.time[g].Match(row_name, m)) continue;
         const TimeGroup& group = kTimeGroups[g];
         const int j = std::stoi(m.str(2));
         if (j < 1 || j > kOutputs * kClasses) return;

@@ -61,10 +61,10 @@ void TInsFrastovenPTDevices::BuildRows(RowModel& rows, TDevices& model, Progress
     const auto& image = model.FirmwareImage;
     AddAddressRow(rows, image);
     AddSubscriberRows(rows, Map(), image);
-    Advance(progress);
+    progress.Advance();
     AddOutputRows(rows, Map(), image, progress);
     AddBuzzerRows(rows, Map(), image);
-    Advance(progress);
+    progress.Advance();
     AddConsoleTextRows(rows, Map(), image);
 }
 
