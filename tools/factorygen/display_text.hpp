@@ -12,9 +12,10 @@
 
 namespace factorygen {
 
-// The width + 1 bytes of a text field holding `utf8`. Throws std::logic_error for a text longer
-// than `width`, for malformed UTF-8 and for a character the display cannot show, so that a
-// factory text can never be stored wrongly.
+// The width + 1 bytes of a text field holding `utf8`, made by the program's own console text
+// encoder. Throws std::logic_error for anything the encoder refuses (a text longer than `width`,
+// malformed UTF-8, a character the display cannot show), so that a factory text can never be
+// stored wrongly.
 std::vector<std::uint8_t> DisplayTextBytes(std::string_view utf8, std::size_t width);
 
 // A text field of `width` characters at `offset`.

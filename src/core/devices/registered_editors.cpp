@@ -1,3 +1,6 @@
+#include "devices/frastoven/frastoven_a_editor.hpp"
+#include "devices/frastoven/frastoven_n_editor.hpp"
+#include "devices/frastoven/frastoven_pt_editor.hpp"
 #include "devices/krv/krv_editor.hpp"
 #include "devices/qirel/qirel_editor.hpp"
 #include "devices/qv710/qv710_editors.hpp"
@@ -45,9 +48,9 @@ const std::vector<EditorFactory>& RegisteredEditors() {
         [] { return Pending("DORIMEN"); },      // 15 TInsDorimenDevices
         [] { return Pending("DORIMEN34"); },    // 16 TInsDorimen34Devices
         [] { return Pending("DORIMENTECH"); },  // 17 TInsDorimenTechDevices
-        [] { return Pending("FRASTOVENA"); },   // 18 TInsFrastovenADevices
-        [] { return Pending("FRASTOVENN"); },   // 19 TInsFrastovenNDevices
-        [] { return Pending("FRASTOVENPT"); },  // 20 TInsFrastovenPTDevices
+        Make<TInsFrastovenADevices>,            // 18
+        Make<TInsFrastovenNDevices>,            // 19
+        Make<TInsFrastovenPTDevices>,           // 20
         Make<TInsQirelDevices>,                 // 21
         Make<TInsZOZVelkarDevices>,             // 22
     };

@@ -48,11 +48,11 @@ TEST(EditorList, ModelsWithoutParametersShowOneHeadingAndAcceptEverything) {
 }
 
 TEST(EditorList, PositionsWhoseMapIsNotWrittenSayItAndRefuseEdits) {
-    // The Dorimen and Frastoven maps replace these stand-ins one by one; every position that
-    // still has one must say so plainly, and no other position may have one.
+    // The Dorimen maps replace these stand-ins one by one; every position that still has one
+    // must say so plainly, and no other position may have one.
     EditorList editors;
     for (int position = 0; position < editors.Count(); ++position) {
-        const bool may_wait = position >= 15 && position <= 20;
+        const bool may_wait = position >= 15 && position <= 17;
         if (!dynamic_cast<TInsPendingMapDevices*>(editors.At(position))) continue;
         ASSERT_TRUE(may_wait) << position;
 

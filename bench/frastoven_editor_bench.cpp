@@ -1,0 +1,116 @@
+// How long the console maps take to show a document and to take an edit. The Фрастовен-А map is
+// the largest of the family (1 086 rows, 380 of them over the 125-item loop list); per row it
+// should cost no more than twice what the KRV map does, which is built here as well so that the
+// two are measured side by side.
+#include <benchmark/benchmark.h>
+
+#include "framework/device_registry.hpp"
+#include "framework/editor/edit_posting.hpp"
+#include "framework/editor/editor_host.hpp"
+#include "framework/editor/editor_list.hpp"
+#include "framework/messages.hpp"
+#include "text/display_text.hpp"
+
+using namespace vertanum;
+
+namespace {
+
+constexpr int kKrvPosition = 7;
+constexpr int kFrastovenAPosition = 18;
+constexpr int kFrastovenNPosition = 19;
+constexpr int kFrastovenPTPosition = 20;
+
+struct Document {
+    RecordingMessages messages;
+    DeviceRegistry registry{DeviceContext{&messages, nullptr}};
+    EditorList editors;
+    HeadlessEditorHost host;
+    int position;
+    explicit Document(int at) : position(at) { registry.BuildDeviceRegistry(); }
+    TDevices& Model() { return *registry.At(position); }
+    TInsDevices& Editor() { return *editors.At(position); }
+};
+
+// The whole build: factory images, decoding, rows. "per_row" compares maps of any size.
+void BuildEditor(benchmark::State& state, int position) {
+    Document doc(position);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        if (doc.Editor().BuildEditor(doc.host, doc.Model()) != 0) state.SkipWithError("build");
+        rows = doc.Editor().Rows()->Count();
+        doc.Editor().CloseEditor();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    // CPU time per row, shown with its unit (for example "240ns").
+    state.counters["per_row"] = benchmark::Counter(
+        static_cast<double>(rows),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_BuildEditorFrastovenA(benchmark::State& state) {
+    BuildEditor(state, kFrastovenAPosition);
+}
+BENCHMARK(BM_BuildEditorFrastovenA)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildEditorKrvForComparison(benchmark::State& state) {
+    BuildEditor(state, kKrvPosition);
+}
+BENCHMARK(BM_BuildEditorKrvForComparison)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildEditorFrastovenN(benchmark::State& state) {
+    BuildEditor(state, kFrastovenNPosition);
+}
+BENCHMARK(BM_BuildEditorFrastovenN)->Unit(benchmark::kMicrosecond);
+
+void BM_BuildEditorFrastovenPT(benchmark::State& state) {
+    BuildEditor(state, kFrastovenPTPosition);
+}
+BENCHMARK(BM_BuildEditorFrastovenPT)->Unit(benchmark::kMicrosecond);
+
+// A place chosen as the grid posts it: the row's list check, the name patterns, the loop read
+// back from the item text.
+void BM_PostRowValueFrastovenAPlace(benchmark::State& state) {
+    Document doc(kFrastovenAPosition);
+    doc.Editor().BuildEditor(doc.host, doc.Model());
+    const auto& loops = doc.Editor().Rows()->Find("Part90Place124")->Items();
+    std::size_t item = 0;
+    for (auto _ : state) {
+        item = (item + 1) % loops.size();
+        benchmark::DoNotOptimize(
+            PostRowValue(doc.Editor(), doc.Model(), "Part90Place124", loops[item]));
+    }
+}
+BENCHMARK(BM_PostRowValueFrastovenAPlace)->Unit(benchmark::kMicrosecond);
+
+// A zone name: the last pattern tried, then the text through the display's character set.
+void BM_PostRowValueFrastovenAZoneName(benchmark::State& state) {
+    Document doc(kFrastovenAPosition);
+    doc.Editor().BuildEditor(doc.host, doc.Model());
+    bool other = false;
+    for (auto _ : state) {
+        other = !other;
+        benchmark::DoNotOptimize(PostRowValue(doc.Editor(), doc.Model(), "CaptionZone124",
+                                              other ? "Склад №2" : "Склад 2"));
+    }
+}
+BENCHMARK(BM_PostRowValueFrastovenAZoneName)->Unit(benchmark::kMicrosecond);
+
+// Reading every console text of the Фрастовен-А block once: 133 fields.
+void BM_ReadEveryConsoleTextFrastovenA(benchmark::State& state) {
+    Document doc(kFrastovenAPosition);
+    doc.Model().LoadFactoryImage();
+    const auto& image = doc.Model().FirmwareImage;
+    for (auto _ : state) {
+        std::size_t characters = 0;
+        for (std::size_t z = 0; z < 124; ++z)
+            characters += text::ReadDisplayText(image, {0x026C + 12 * z, 11}).size();
+        for (std::size_t k = 0; k < 4; ++k)
+            characters += text::ReadDisplayText(image, {0x0254 + 6 * k, 5}).size();
+        for (std::size_t address : {0x0942u, 0x0954u, 0x0966u, 0x0978u, 0x087Cu})
+            characters += text::ReadDisplayText(image, {address, 16}).size();
+        benchmark::DoNotOptimize(characters);
+    }
+}
+BENCHMARK(BM_ReadEveryConsoleTextFrastovenA)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
