@@ -136,3 +136,24 @@ TEST(CliEditor, AFileOfNoModelOrNoFileIsRefusedWithTheReason) {
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_NE(missing.err.find("не найден"), std::string::npos) << missing.err;
 }
+
+// Headings that share a Name are each listed, in their places, by show and show --json.
+TEST(CliEditor, RepeatedNamesAreListedEveryTime) {
+    struct Case {
+        const char* model;
+        const char* name;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"Velkar", "Initial_condition_of_executive_output", 3},
+        {"FrastovenA", "Partition", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        auto json = RunCli({"show", "--new", c.model, "--json"});
+        ASSERT_EQ(json.exit_code, 0) << json.err;
+        EXPECT_EQ(Count(json.out, std::string("{\"name\": \"") + c.name + "\""), c.count);
+        auto listing = RunCli({"show", "--new", c.model});
+        EXPECT_EQ(Count(listing.out, std::string("  [") + c.name + "]\n"), c.count);
+    }
+}

@@ -114,3 +114,29 @@ TEST(CliSetOption, AnEditNotOfTheFormNameEqualsValueIsAUsageError) {
     }
     EXPECT_EQ(RunCli({"show", "--new", "KRV", "--set"}).exit_code, 2);
 }
+
+// The rules an edit sets off run before the next edit: a loop made a security loop has no
+// detector type to set, and a fire loop has no entry delay.
+TEST(CliSetOption, TheRulesOfOneEditDecideWhatTheNextMayChange) {
+    struct Case {
+        std::vector<std::string> edits;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {{"Naz_sl3=Охранный", "Typ_iz3=1"}, 1},
+        {{"Naz_sl3=Охранный", "Zadpost3=5"}, 0},
+        {{"Naz_sl3=Охранный", "Naz_sl3=Пожарный", "Zadpost3=5"}, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"show", "--new", "Velkar"};
+        for (const auto& e : c.edits) {
+            words.push_back("--set");
+            words.push_back(e);
+        }
+        auto r = RunCli(words);
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.edits.back() << "\n" << r.err;
+        if (c.exit_code == 1) {
+            EXPECT_NE(r.err.find("сейчас не изменяется"), std::string::npos);
+        }
+    }
+}
