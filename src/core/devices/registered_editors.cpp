@@ -1,3 +1,6 @@
+#include "devices/dorimen/dorimen34_editors.hpp"
+#include "devices/dorimen/dorimen_editor.hpp"
+#include "devices/dorimen/dorimen_rules.hpp"
 #include "devices/krv/krv_editor.hpp"
 #include "devices/qirel/qirel_editor.hpp"
 #include "devices/qv710/qv710_editors.hpp"
@@ -38,9 +41,9 @@ const std::vector<EditorFactory>& RegisteredEditors() {
         [] { return Pending("Velkar8C"); },     // 12 TInsVelkar8CDevices
         [] { return Pending("Velkar9"); },      // 13 TInsVelkar9Devices
         [] { return Pending("VelkarIMP"); },    // 14 TInsVelkarIMPDevices
-        [] { return Pending("DORIMEN"); },      // 15 TInsDorimenDevices
-        [] { return Pending("DORIMEN34"); },    // 16 TInsDorimen34Devices
-        [] { return Pending("DORIMENTECH"); },  // 17 TInsDorimenTechDevices
+        Make<TInsDorimenDevices>,               // 15
+        Make<TInsDorimen34Devices>,             // 16
+        Make<TInsDorimenTechDevices>,           // 17
         [] { return Pending("FRASTOVENA"); },   // 18 TInsFrastovenADevices
         [] { return Pending("FRASTOVENN"); },   // 19 TInsFrastovenNDevices
         [] { return Pending("FRASTOVENPT"); },  // 20 TInsFrastovenPTDevices
@@ -53,7 +56,7 @@ const std::vector<EditorFactory>& RegisteredEditors() {
 const RuleSetRegistry& StandardRuleSets() {
     static const RuleSetRegistry rules = [] {
         RuleSetRegistry r;
-        // kDorimenRuleSet: the Dorimen map's rules.
+        r.Register(kDorimenRuleSet, RunDorimenRules);
         // kVelkarRuleSet: the Velkar map's rules.
         return r;
     }();
