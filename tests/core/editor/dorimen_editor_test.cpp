@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/dorimen/dorimen.hpp"
+#include "devices/dorimen/dorimen34_editors.hpp"
 #include "devices/dorimen/dorimen_editor.hpp"
 #include "dorimen_fixture.hpp"
 
@@ -601,4 +602,11 @@ TEST(DorimenRules, AreTheStandardRuleSetOne) {
     other.AddText("Target", "Строка", "1");
     StandardRuleSets().Run(kDorimenRuleSet, other);
     EXPECT_FALSE(other.Find("Target")->Category());
+}
+
+TEST(DorimenEditor, TheThreeMapsStandAtTheDorimenRegistryPositions) {
+    EditorList editors;
+    EXPECT_NE(dynamic_cast<TInsDorimenDevices*>(editors.At(kDorimenPosition)), nullptr);
+    EXPECT_NE(dynamic_cast<TInsDorimen34Devices*>(editors.At(kDorimen34Position)), nullptr);
+    EXPECT_NE(dynamic_cast<TInsDorimenTechDevices*>(editors.At(kDorimenTechPosition)), nullptr);
 }
