@@ -135,6 +135,9 @@ Node WithReadOnly(Node heading, std::string_view child_name);
 class Map {
   public:
     explicit Map(std::vector<Node> top);
+    // The index points into the rows: a map stays where it was made.
+    Map(const Map&) = delete;
+    Map& operator=(const Map&) = delete;
 
     // Makes the rows, each showing its value decoded from the model.
     void Build(RowModel& rows, const TDevices& model, ProgressDisplay& progress) const;
