@@ -34,22 +34,29 @@ Node FixedPurposes(std::initializer_list<const char*> purposes) {
 Map MakeDorimen34Map() {
     std::vector<Node> rows;
     rows.push_back(AddressRow());
+    rows.push_back(ProgressHeading("Parsl", kLoopsCaption,
+                                   {
+                                       LoopTypes(Dorimen34LoopTypes(), {1, 2}),
+                                       Group(WithCaption(kReplay, kReplayCaption), {1, 2}),
+                                       Advancing(Group(kFireReadyTimes, {1, 2})),
+                                       FireResetTimeRow(),
+                                   }));
     rows.push_back(
-        ProgressHeading("Parsl", kLoopsCaption,
-                        {LoopTypes(Dorimen34LoopTypes(), {1, 2}),
-                         Group(WithCaption(kReplay, kReplayCaption), {1, 2}),
-                         Advancing(Group(kFireReadyTimes, {1, 2})), FireResetTimeRow()}));
-    rows.push_back(Heading(
-        "Parsl", kOutputsCaption,
-        {Advancing(FixedPurposes({kOutputTaskedByEvents, kOutputTaskedByEvents,
-                                  kOutputTaskedByEvents, kOutputTaskedByEvents})),
-         Check("Out2Notif", "Включить выходы 1 и 2 по сигналу общее оповещение", {kOptionByte, 2}),
-         Check("Out1Notif", "Включить выходы 3 и 4 по сигналу общее оповещение", {kOptionByte, 0}),
-         Advancing(Group(kInitialStates, {1, 2, 3, 4})), Group(kSwitchOnDelays, {1, 2, 3, 4}),
-         Advancing(Group(WithItems(kSwitchOnDurations, UntilReset), {1, 2, 3, 4})),
-         Advancing(Group(kPulsePauses, {1, 2, 3, 4})),
-         Advancing(Events(kFaultEvents, {1, 2, 3, 4}, {1, 2})),
-         Events(kFireEvents, {1, 2, 3, 4}, {1, 2})}));
+        Heading("Parsl", kOutputsCaption,
+                {
+                    Advancing(FixedPurposes({kOutputTaskedByEvents, kOutputTaskedByEvents,
+                                             kOutputTaskedByEvents, kOutputTaskedByEvents})),
+                    Check("Out2Notif", "Включить выходы 1 и 2 по сигналу общее оповещение",
+                          {kOptionByte, 2}),
+                    Check("Out1Notif", "Включить выходы 3 и 4 по сигналу общее оповещение",
+                          {kOptionByte, 0}),
+                    Advancing(Group(kInitialStates, {1, 2, 3, 4})),
+                    Group(kSwitchOnDelays, {1, 2, 3, 4}),
+                    Advancing(Group(WithItems(kSwitchOnDurations, UntilReset), {1, 2, 3, 4})),
+                    Advancing(Group(kPulsePauses, {1, 2, 3, 4})),
+                    Advancing(Events(kFaultEvents, {1, 2, 3, 4}, {1, 2})),
+                    Events(kFireEvents, {1, 2, 3, 4}, {1, 2}),
+                }));
     return Map(std::move(rows));
 }
 
@@ -64,19 +71,27 @@ Map MakeDorimenTechMap() {
     std::vector<Node> rows;
     rows.push_back(AddressRow());
     rows.push_back(ProgressHeading("Parsl", kLoopsCaption,
-                                   {std::move(types), Group(kReplay, {1}),
-                                    Advancing(Group(kFireReadyTimes, {1})), FireResetTimeRow()}));
+                                   {
+                                       std::move(types),
+                                       Group(kReplay, {1}),
+                                       Advancing(Group(kFireReadyTimes, {1})),
+                                       FireResetTimeRow(),
+                                   }));
     // Output 3 drives the board and has no rows beyond its purpose; output 1's initial state is
     // that of the control signal and cannot be chosen.
-    rows.push_back(
-        Heading("Parsl", kOutputsCaption,
-                {FixedPurposes({"Сигнал управления", kOutputTaskedByEvents,
-                                "Световое табло \"Автоматика отключена\"", kOutputTaskedByEvents}),
-                 WithReadOnly(Group(kInitialStates, {1, 2, 4}), "Nachsost1"),
-                 Group(kSwitchOnDelays, {1, 2, 4}),
-                 Group(WithItems(kSwitchOnDurations, UntilReset), {1, 2, 4}),
-                 Group(kPulsePauses, {1, 2, 4}), Group(kTamperEvents, {2, 4}),
-                 Events(kFaultEvents, {2, 4}, {1, 2}), Events(kFireEvents, {1, 2, 4}, {1})}));
+    rows.push_back(Heading(
+        "Parsl", kOutputsCaption,
+        {
+            FixedPurposes({"Сигнал управления", kOutputTaskedByEvents,
+                           "Световое табло \"Автоматика отключена\"", kOutputTaskedByEvents}),
+            WithReadOnly(Group(kInitialStates, {1, 2, 4}), "Nachsost1"),
+            Group(kSwitchOnDelays, {1, 2, 4}),
+            Group(WithItems(kSwitchOnDurations, UntilReset), {1, 2, 4}),
+            Group(kPulsePauses, {1, 2, 4}),
+            Group(kTamperEvents, {2, 4}),
+            Events(kFaultEvents, {2, 4}, {1, 2}),
+            Events(kFireEvents, {1, 2, 4}, {1}),
+        }));
     return Map(std::move(rows));
 }
 

@@ -29,25 +29,37 @@ Map MakeMap() {
 
     rows.push_back(ProgressHeading(
         "Parsl", kLoopsCaption,
-        {Value(Codec::Apollo, "DetectorsApollo", "Используются извещатели Apollo S65", {}),
-         LoopTypes(LoopTypeCodes(), {1, 2}), Group(kReplay, {1, 2}),
-         Advancing(Group(kTamperSensors, {1, 2})), Group(kEntryDelays, {1, 2}),
-         Group(kArmingDelays, {1, 2}), Group(kFireReadyTimes, {1, 2}), FireResetTimeRow()}));
+        {
+            Value(Codec::Apollo, "DetectorsApollo", "Используются извещатели Apollo S65", {}),
+            LoopTypes(LoopTypeCodes(), {1, 2}),
+            Group(kReplay, {1, 2}),
+            Advancing(Group(kTamperSensors, {1, 2})),
+            Group(kEntryDelays, {1, 2}),
+            Group(kArmingDelays, {1, 2}),
+            Group(kFireReadyTimes, {1, 2}),
+            FireResetTimeRow(),
+        }));
 
     rows.push_back(Heading(
         "Parsl", kOutputsCaption,
-        {Heading(
-             "Naznout", kPurposesCaption,
-             {Value(Codec::BitItem, "Naznout1", "Выход №1", {0x78, 0},
-                    MakeItems({kOutputTaskedByEvents, "Внешняя сирена"})),
-              Value(Codec::BitItem, "Naznout2", "Выход №2", {0x76, 0},
-                    MakeItems({kOutputTaskedByEvents, "Электромагнитный замок или задвижка"}))}),
-         Check("Out1Notif", "Вкл. вых.1 по сигналу общее оповещение", {kOptionByte, 0}),
-         Group(kInitialStates, {1, 2, 3, 4}), Group(kSwitchOnDelays, {1, 2, 3, 4}),
-         Group(kSwitchOnDurations, {1, 2, 3, 4}), Group(kPulsePauses, {1, 2, 3, 4}),
-         Events(kAlarmEvents, {1, 2, 3, 4}, {1, 2}), Group(kTamperEvents, {1, 2, 3, 4}),
-         Events(kFaultEvents, {1, 2, 3, 4}, {1, 2}), Events(kFireEvents, {1, 2, 3, 4}, {1, 2}),
-         Events(kArmedEvents, {1, 2, 3, 4}, {1, 2})}));
+        {
+            Heading(
+                "Naznout", kPurposesCaption,
+                {Value(Codec::BitItem, "Naznout1", "Выход №1", {0x78, 0},
+                       MakeItems({kOutputTaskedByEvents, "Внешняя сирена"})),
+                 Value(Codec::BitItem, "Naznout2", "Выход №2", {0x76, 0},
+                       MakeItems({kOutputTaskedByEvents, "Электромагнитный замок или задвижка"}))}),
+            Check("Out1Notif", "Вкл. вых.1 по сигналу общее оповещение", {kOptionByte, 0}),
+            Group(kInitialStates, {1, 2, 3, 4}),
+            Group(kSwitchOnDelays, {1, 2, 3, 4}),
+            Group(kSwitchOnDurations, {1, 2, 3, 4}),
+            Group(kPulsePauses, {1, 2, 3, 4}),
+            Events(kAlarmEvents, {1, 2, 3, 4}, {1, 2}),
+            Group(kTamperEvents, {1, 2, 3, 4}),
+            Events(kFaultEvents, {1, 2, 3, 4}, {1, 2}),
+            Events(kFireEvents, {1, 2, 3, 4}, {1, 2}),
+            Events(kArmedEvents, {1, 2, 3, 4}, {1, 2}),
+        }));
 
     rows.push_back(
         Heading("Sirena", "Сирена",
