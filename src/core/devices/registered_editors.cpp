@@ -1,3 +1,6 @@
+#include "devices/dorimen/dorimen34_editors.hpp"
+#include "devices/dorimen/dorimen_editor.hpp"
+#include "devices/dorimen/dorimen_rules.hpp"
 #include "devices/frastoven/frastoven_a_editor.hpp"
 #include "devices/frastoven/frastoven_n_editor.hpp"
 #include "devices/frastoven/frastoven_pt_editor.hpp"
@@ -9,7 +12,6 @@
 #include "devices/velkar/velkar_pt_editor.hpp"
 #include "devices/velkar/velkar_rules.hpp"
 #include "framework/editor/editor_list.hpp"
-#include "framework/editor/pending_map_editor.hpp"
 #include "framework/editor/rule_sets.hpp"
 
 namespace vertanum {
@@ -18,11 +20,6 @@ namespace {
 template <typename Editor>
 std::unique_ptr<TInsDevices> Make() {
     return std::make_unique<Editor>();
-}
-
-// The position of a model whose map is not written yet.
-std::unique_ptr<TInsDevices> Pending(const char* name) {
-    return std::make_unique<TInsPendingMapDevices>(name);
 }
 
 }  // namespace
@@ -45,9 +42,9 @@ const std::vector<EditorFactory>& RegisteredEditors() {
         Make<TInsVelkar8CDevices>,              // 12
         Make<TInsVelkar9Devices>,               // 13
         Make<TInsVelkarIMPDevices>,             // 14
-        [] { return Pending("DORIMEN"); },      // 15 TInsDorimenDevices
-        [] { return Pending("DORIMEN34"); },    // 16 TInsDorimen34Devices
-        [] { return Pending("DORIMENTECH"); },  // 17 TInsDorimenTechDevices
+        Make<TInsDorimenDevices>,               // 15
+        Make<TInsDorimen34Devices>,             // 16
+        Make<TInsDorimenTechDevices>,           // 17
         Make<TInsFrastovenADevices>,            // 18
         Make<TInsFrastovenNDevices>,            // 19
         Make<TInsFrastovenPTDevices>,           // 20
@@ -60,7 +57,7 @@ const std::vector<EditorFactory>& RegisteredEditors() {
 const RuleSetRegistry& StandardRuleSets() {
     static const RuleSetRegistry rules = [] {
         RuleSetRegistry r;
-        // kDorimenRuleSet: the Dorimen map's rules.
+        r.Register(kDorimenRuleSet, RunDorimenRules);
         r.Register(kVelkarRuleSet, RunVelkarRules);
         return r;
     }();

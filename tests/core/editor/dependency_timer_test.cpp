@@ -95,13 +95,18 @@ TEST(DependencyTimer, DisarmStopsTheWaitAndAFailingRuleLeavesItIdle) {
     EXPECT_EQ(timer.started, 3);
 }
 
-TEST(DependencyTimer, TheStandardRuleSetsRunNothingForMapsNotYetPresent) {
-    // Rule set 1 arrives with the Dorimen map; an arming before then is harmless.
-    DependencyTimer timer;
-    RowModel rows;
-    rows.AddText("Target", "Строка", "1");
-    timer.Arm(kDorimenRuleSet);
-    timer.Fire(&rows);
-    EXPECT_FALSE(timer.Armed());
-    EXPECT_FALSE(rows.Find("Target")->Category());
+TEST(DependencyTimer, AStandardRuleSetLeavesAloneTheRowsOfAnotherMap) {
+    // The rules look rows up by Name; over another model's rows they find none of theirs.
+    for (int rule_set : {kDorimenRuleSet, kVelkarRuleSet, 7}) {
+        DependencyTimer timer;
+        RowModel rows;
+        rows.AddText("Target", "Строка", "1");
+        timer.Arm(rule_set);
+        timer.Fire(&rows);
+        EXPECT_FALSE(timer.Armed());
+        EXPECT_FALSE(rows.Find("Target")->Category());
+        EXPECT_EQ(rows.Find("Target")->Value(), "1");
+    }
+    EXPECT_TRUE(StandardRuleSets().Has(kDorimenRuleSet));
+    EXPECT_TRUE(StandardRuleSets().Has(kVelkarRuleSet));
 }

@@ -2,7 +2,6 @@
 
 #include "editor_fixture.hpp"
 #include "framework/editor/no_param_editor.hpp"
-#include "framework/editor/pending_map_editor.hpp"
 
 using namespace vertanum;
 using namespace vertanum::testing;
@@ -47,29 +46,12 @@ TEST(EditorList, ModelsWithoutParametersShowOneHeadingAndAcceptEverything) {
     }
 }
 
-TEST(EditorList, PositionsWhoseMapIsNotWrittenSayItAndRefuseEdits) {
-    // The Dorimen maps replace these stand-ins one by one; every position that still has one
-    // must say so plainly, and no other position may have one.
-    EditorList editors;
-    for (int position = 0; position < editors.Count(); ++position) {
-        const bool may_wait = position >= 15 && position <= 17;
-        if (!dynamic_cast<TInsPendingMapDevices*>(editors.At(position))) continue;
-        ASSERT_TRUE(may_wait) << position;
-
+// Every model with parameters shows its map, not a single placeholder heading.
+TEST(EditorList, EveryModelWithParametersShowsItsMap) {
+    for (int position : {0, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22}) {
         OpenEditor open(position);
-        ASSERT_EQ(open.result, 0);
-        ASSERT_EQ(open.Rows().Count(), 1u);
-        const Row& row = open.RowNamed(TInsPendingMapDevices::kRowName);
-        EXPECT_NE(row.Caption().find("ещё не доступна"), std::string::npos);
-        EXPECT_TRUE(row.Category());
-        // The images are loaded all the same: the document can be saved and programmed.
-        Models fresh;
-        EXPECT_EQ(open.Model().FirmwareImage, fresh.New(position).FirmwareImage) << position;
-        const auto flash = open.Model().FirmwareImage;
-        EXPECT_EQ(open.Apply("Addr", "1"), TInsPendingMapDevices::kRefusal);
-        const EditOutcome outcome = open.Post("Addr", "1");
-        EXPECT_FALSE(outcome.accepted);
-        EXPECT_EQ(outcome.message, TInsPendingMapDevices::kRefusal);
-        EXPECT_EQ(open.Model().FirmwareImage, flash);
+        ASSERT_EQ(open.result, 0) << position;
+        EXPECT_GT(open.Rows().Count(), 1u) << position;
+        EXPECT_EQ(open.Rows().Find(TInsNoParamDevices::kRowName), nullptr) << position;
     }
 }

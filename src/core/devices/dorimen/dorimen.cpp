@@ -26,7 +26,24 @@ const std::vector<unsigned>& TDorimen::KeyWords() const {
 }
 
 std::int32_t TDorimen::LoadFactoryImage() {
-    return LoadEepromAndProgram(ResourceStem() + "EEP", ResourceStem() + "ROM");
+    const std::int32_t result =
+        LoadEepromAndProgram(ResourceStem() + "EEP", ResourceStem() + "ROM");
+    // Every document starts without Apollo detectors, and keeps the factory's own values of their
+    // bytes for when they are switched off again, whatever a file loaded next puts there.
+    DetectorsApollo = 0;
+    if (result >= 0) {
+        for (std::size_t i = 0; i < kApolloBytes.size(); ++i) {
+            ApolloBackup[i] = FirmwareImage.at(kApolloBytes[i]);
+        }
+    }
+    return result;
+}
+
+void TDorimen::SetDetectorsApollo(bool on) {
+    DetectorsApollo = on ? 1 : 0;
+    for (std::size_t i = 0; i < kApolloBytes.size(); ++i) {
+        FirmwareImage.at(kApolloBytes[i]) = on ? kApolloValues[i] : ApolloBackup[i];
+    }
 }
 
 void TDorimen::ReadOptionBits(const config::ConfigurationFile& file) {

@@ -24,8 +24,17 @@ class TDorimen : public TDevices {
 
     // "Apollo S65" detectors on the loops (used by the TDorimen map only).
     std::uint8_t DetectorsApollo = 0;
-    // The factory values of the bytes at 0x32, 0x34, 0x36, 0x38, taken before a file is loaded.
+    // The factory values of the bytes at 0x32, 0x34, 0x36, 0x38, taken by LoadFactoryImage, that
+    // is before a file is loaded over the factory image.
     std::array<std::uint8_t, 4> ApolloBackup{};
+
+    // The four bytes that the detectors' choice sets, and what they hold with Apollo detectors.
+    static constexpr std::array<std::size_t, 4> kApolloBytes = {0x32, 0x34, 0x36, 0x38};
+    static constexpr std::array<std::uint8_t, 4> kApolloValues = {240, 86, 42, 12};
+
+    // Chooses Apollo detectors (their values into the four bytes) or the factory's (the backup
+    // back into them).
+    void SetDetectorsApollo(bool on);
 
     // The program words the file keeps, in writing order (without the option word).
     virtual const std::vector<unsigned>& KeyWords() const;

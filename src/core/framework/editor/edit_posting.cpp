@@ -38,7 +38,6 @@ EditOutcome LengthRefusal(const Row& row) {
 
 EditOutcome PostRowValue(TInsDevices& editor, TDevices& model, std::string_view row_name,
                          const std::string& text) {
-    if (auto why = editor.EditsUnavailable()) return Refused(*why);
     RowModel* rows = editor.Rows();
     Row* row = rows ? rows->Find(row_name) : nullptr;
     if (!row) return Refused("Нет параметра с именем «" + std::string(row_name) + "».");
@@ -47,7 +46,6 @@ EditOutcome PostRowValue(TInsDevices& editor, TDevices& model, std::string_view 
 
 EditOutcome PostRowValue(TInsDevices& editor, TDevices& model, const Row& row_to_edit,
                          const std::string& text) {
-    if (auto why = editor.EditsUnavailable()) return Refused(*why);
     RowModel* rows = editor.Rows();
     Row* row = rows ? rows->Own(row_to_edit) : nullptr;
     if (!row)

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "framework/devices.hpp"
@@ -67,9 +66,6 @@ class TInsDevices {
 
     // Why the last BuildEditor gave kEditorBuildFailed.
     const std::string& BuildFailure() const { return build_failure_; }
-
-    // Set for a model whose parameter map is not available: the reason every edit is refused.
-    virtual std::optional<std::string> EditsUnavailable() const { return std::nullopt; }
 
     // The dependency timer that the rules of this map are armed on (the main window's).
     void AttachTimer(DependencyTimer* timer) { timer_ = timer; }
