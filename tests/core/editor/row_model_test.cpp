@@ -191,3 +191,16 @@ TEST(ItemLists, ARangeIsMadeOnceAndSharedByEveryRow) {
     rows.AddPick("P2", "2", a, "0");
     EXPECT_EQ(&rows.Find("P1")->Items(), &rows.Find("P2")->Items());
 }
+
+// A list made of other shared lists ("none" and then 1 to 255) is made without waiting on
+// itself.
+TEST(ItemLists, AListMayBeMadeOfOtherSharedLists) {
+    const ItemList none_and_numbers = SharedItems("test:none+1..255", [] {
+        std::vector<std::string> items = {"Нет"};
+        const ItemList numbers = NumberItems(1, 255);
+        items.insert(items.end(), numbers->begin(), numbers->end());
+        return items;
+    });
+    ASSERT_EQ(none_and_numbers->size(), 256u);
+    EXPECT_EQ(none_and_numbers->at(255), "255");
+}

@@ -21,12 +21,16 @@ SharedLists& Lists() {
 ItemList SharedItems(const std::string& key,
                      const std::function<std::vector<std::string>()>& make) {
     SharedLists& shared = Lists();
-    std::lock_guard lock(shared.mutex);
-    auto it = shared.lists.find(key);
-    if (it != shared.lists.end()) return it->second;
+    {
+        std::lock_guard lock(shared.mutex);
+        auto it = shared.lists.find(key);
+        if (it != shared.lists.end()) return it->second;
+    }
+    // Made without the lock, so that a list may be made of other shared lists; should two
+    // callers make the same list at once, the first one kept is the one everybody gets.
     ItemList list = std::make_shared<const std::vector<std::string>>(make());
-    shared.lists.emplace(key, list);
-    return list;
+    std::lock_guard lock(shared.mutex);
+    return shared.lists.emplace(key, std::move(list)).first->second;
 }
 
 ItemList NumberItems(int first, int last) {
