@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-dev clang-format
     qt6-base-dev libgl-dev fonts-dejavu-core
     qt6-multimedia-dev fonts-liberation
+    libgpiod-dev libftdi1-dev
 )
 
 missing=()
