@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "hardware/ppdev_backend.hpp"
+#include "hardware/cable_definition.hpp"
+#include "hardware/cable_ports.hpp"
 
 namespace vertanum::hardware {
 
@@ -12,7 +13,7 @@ std::unique_ptr<PortBackend> g_backend;
 }
 
 bool LoadPortLibrary(Messages& messages) {
-    return LoadPortLibrary(messages, MakePpdevBackend);
+    return LoadPortLibrary(messages, [] { return MakeCablePorts(DefaultCableFilePath()); });
 }
 
 bool LoadPortLibrary(Messages& messages, const PortBackendFactory& factory) {

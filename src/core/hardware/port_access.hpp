@@ -59,8 +59,9 @@ inline constexpr const char* kPortLibraryError =
     "Ошибка при попытке использовать dll\rбиблиотеки портов";
 
 // Binds the backend made by `factory` for the whole process. When it cannot be made the user is
-// told, nothing stays bound and the driver counts as not open. Without a factory the real ports
-// (ppdev) are bound.
+// told, nothing stays bound and the driver counts as not open. Without a factory the real
+// cables are bound: the parallel ports (ppdev), the GPIO cables of the user's cable file and the
+// FTDI devices.
 bool LoadPortLibrary(Messages& messages);
 bool LoadPortLibrary(Messages& messages, const PortBackendFactory& factory);
 // Closes and releases the bound backend, if any.
