@@ -185,6 +185,8 @@ bool FtdiBackend::Open() {
 void FtdiBackend::Scan() {
     scan_problems_.clear();
     if (const std::string why = library_->Unavailable(); !why.empty()) {
+        // Said once a search, so that a user whose USB cable is not listed learns why.
+        scan_problems_.push_back(why);
         ports_.clear();
         selected_ = -1;
         return;

@@ -22,6 +22,7 @@ constexpr std::uint8_t kDrive1 = 0x01, kSense1 = 0x04, kSck = 0x10, kMosi = 0x20
 struct FakeUsb {
     std::vector<FtdiDeviceInfo> devices = {{kFt232rProduct, "A50285BI", "FT232R USB UART"}};
     std::vector<std::string> list_problems;
+    std::string unavailable;
     int open_error = 0;
     int transfer_error = 0;
     std::vector<std::string> opened;
@@ -42,7 +43,7 @@ struct FakeUsb {
 class FakeFtdi : public FtdiLibrary {
   public:
     explicit FakeFtdi(FakeUsb& usb) : u_(usb) {}
-    std::string Unavailable() const override { return {}; }
+    std::string Unavailable() const override { return u_.unavailable; }
     std::vector<FtdiDeviceInfo> List(std::vector<std::string>& problems) override {
         problems.insert(problems.end(), u_.list_problems.begin(), u_.list_problems.end());
         return u_.devices;
@@ -289,4 +290,17 @@ TEST(UsbCable, ACablePulledOutReadsHighAndSaysSo) {
     EXPECT_TRUE(cable.GetPin(kPinMiso));
     cable.LetGo();
     EXPECT_EQ(usb.closes, 1);
+}
+
+TEST(UsbCable, WhatTheSearchFoundWrongIsSaid) {
+    FakeUsb usb;
+    usb.list_problems = {"Кабель USB FT232R найден, но недоступен."};
+    FtdiBackend cable(Lpt(), std::make_unique<FakeFtdi>(usb));
+    cable.Open();
+    EXPECT_EQ(cable.PortCount(), 1);
+    EXPECT_EQ(cable.Problems(), usb.list_problems);
+    // Without the library no cable is listed, and the user learns which package is missing.
+    usb.unavailable = "Библиотека libftdi1.so.2 не найдена.";
+    EXPECT_EQ(cable.PortCount(), 0);
+    EXPECT_EQ(cable.Problems(), std::vector<std::string>{usb.unavailable});
 }
