@@ -106,7 +106,8 @@ std::unique_ptr<PortBackend> MakeCablePorts(const std::string& cable_file) {
     kinds.push_back(MakePpdevBackend());
     kinds.push_back(std::make_unique<GpioBackend>(cables.Gpio(), MakeLibgpiodLibrary()));
     std::vector<std::string> problems = cables.problems;
-    kinds.push_back(std::make_unique<FtdiBackend>(std::move(cables), MakeLibftdiLibrary()));
+    kinds.push_back(
+        std::make_unique<FtdiBackend>(std::move(cables), MakeLibftdiLibrary(), kFtdiRescanAfter));
     return std::make_unique<CablePorts>(std::move(kinds), std::move(problems));
 }
 

@@ -33,6 +33,7 @@ class Libftdi : public FtdiLibrary {
         bound = library_.Bind(list_free_, "ftdi_list_free") && bound;
         bound = library_.Bind(get_strings_, "ftdi_usb_get_strings") && bound;
         bound = library_.Bind(open_desc_, "ftdi_usb_open_desc") && bound;
+        bound = library_.Bind(open_desc_index_, "ftdi_usb_open_desc_index") && bound;
         bound = library_.Bind(close_, "ftdi_usb_close") && bound;
         bound = library_.Bind(set_bitmode_, "ftdi_set_bitmode") && bound;
         bound = library_.Bind(set_baudrate_, "ftdi_set_baudrate") && bound;
@@ -59,7 +60,8 @@ class Libftdi : public FtdiLibrary {
         for (const std::uint16_t product : {kFt232rProduct, kFt232hProduct}) {
             ftdi_device_list* list = nullptr;
             if (find_all_(context, &list, kFtdiVendor, product) > 0) {
-                for (ftdi_device_list* item = list; item != nullptr; item = item->next) {
+                unsigned index = 0;
+                for (ftdi_device_list* item = list; item != nullptr; item = item->next, ++index) {
                     char description[128] = {};
                     char serial[128] = {};
                     if (get_strings_(context, item->dev, nullptr, 0, description,
@@ -68,7 +70,7 @@ class Libftdi : public FtdiLibrary {
                                            " найден, но недоступен: " + kUdevAdvice + ".");
                         continue;
                     }
-                    found.push_back({product, serial, description});
+                    found.push_back({product, serial, description, index});
                 }
             }
             if (list != nullptr) list_free_(&list);
@@ -82,8 +84,11 @@ class Libftdi : public FtdiLibrary {
         if (!unavailable_.empty()) return -ENOSYS;
         context_ = new_();
         if (context_ == nullptr) return -ENOMEM;
-        const int opened = open_desc_(context_, kFtdiVendor, device.product, nullptr,
-                                      device.serial.empty() ? nullptr : device.serial.c_str());
+        const int opened =
+            device.serial.empty()
+                ? open_desc_index_(context_, kFtdiVendor, device.product, nullptr, nullptr,
+                                   device.index)
+                : open_desc_(context_, kFtdiVendor, device.product, nullptr, device.serial.c_str());
         if (opened < 0) {
             error_ = error_string_(context_);
             free_(context_);
@@ -147,6 +152,7 @@ class Libftdi : public FtdiLibrary {
     decltype(&ftdi_list_free) list_free_ = nullptr;
     decltype(&ftdi_usb_get_strings) get_strings_ = nullptr;
     decltype(&ftdi_usb_open_desc) open_desc_ = nullptr;
+    decltype(&ftdi_usb_open_desc_index) open_desc_index_ = nullptr;
     decltype(&ftdi_usb_close) close_ = nullptr;
     decltype(&ftdi_set_bitmode) set_bitmode_ = nullptr;
     decltype(&ftdi_set_baudrate) set_baudrate_ = nullptr;
@@ -168,8 +174,9 @@ std::unique_ptr<FtdiLibrary> MakeLibftdiLibrary() {
     return std::make_unique<Libftdi>();
 }
 
-FtdiBackend::FtdiBackend(CableFile cables, std::unique_ptr<FtdiLibrary> library)
-    : cables_(std::move(cables)), library_(std::move(library)) {}
+FtdiBackend::FtdiBackend(CableFile cables, std::unique_ptr<FtdiLibrary> library,
+                         std::chrono::milliseconds rescan_after)
+    : cables_(std::move(cables)), library_(std::move(library)), rescan_after_(rescan_after) {}
 
 FtdiBackend::~FtdiBackend() {
     Close();
@@ -183,6 +190,7 @@ bool FtdiBackend::Open() {
 }
 
 void FtdiBackend::Scan() {
+    scanned_at_ = std::chrono::steady_clock::now();
     scan_problems_.clear();
     if (const std::string why = library_->Unavailable(); !why.empty()) {
         // Said once a search, so that a user whose USB cable is not listed learns why.
@@ -210,7 +218,9 @@ void FtdiBackend::Scan() {
 }
 
 std::int16_t FtdiBackend::PortCount() {
-    if (open_ && claimed_ < 0) Scan();
+    if (open_ && claimed_ < 0 && std::chrono::steady_clock::now() - scanned_at_ >= rescan_after_) {
+        Scan();
+    }
     return static_cast<std::int16_t>(ports_.size());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -20,6 +21,9 @@ struct FtdiDeviceInfo {
     std::uint16_t product = kFt232rProduct;
     std::string serial;
     std::string description;
+    // Its place among the devices of its product as the bus lists them: how one without a
+    // serial number is opened.
+    unsigned index = 0;
     bool operator==(const FtdiDeviceInfo&) const = default;
 };
 
@@ -62,7 +66,10 @@ std::unique_ptr<FtdiLibrary> MakeLibftdiLibrary();
 // answer is needed, so an instruction and the byte it reads back are one transfer.
 class FtdiBackend : public PortBackend, public SpiBytePath {
   public:
-    FtdiBackend(CableFile cables, std::unique_ptr<FtdiLibrary> library);
+    // `rescan_after`: how old a search may be before a count searches afresh (the window counts
+    // ports whenever it enables its commands; a search opens every device it finds).
+    FtdiBackend(CableFile cables, std::unique_ptr<FtdiLibrary> library,
+                std::chrono::milliseconds rescan_after = std::chrono::milliseconds(0));
     ~FtdiBackend() override;
 
     bool Open() override;
@@ -120,6 +127,11 @@ class FtdiBackend : public PortBackend, public SpiBytePath {
     std::vector<std::uint8_t> queue_;
     bool queue_ends_write_ = false;
     std::uint64_t transfers_ = 0;
+    std::chrono::milliseconds rescan_after_;
+    std::chrono::steady_clock::time_point scanned_at_;
 };
+
+// How old a search of the real devices may be when the ports are counted.
+inline constexpr std::chrono::milliseconds kFtdiRescanAfter{1000};
 
 }  // namespace vertanum::hardware

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "hardware/ftdi_backend.hpp"
+#include "hardware/gpio_backend.hpp"
+
 using namespace vertanum::hardware;
 
 namespace {
@@ -78,4 +81,19 @@ TEST(CablePorts, NumbersParallelPortsFirstThenTheOtherKindsAndNamesEach) {
     SetPin(kPinSck, false);
     EXPECT_FALSE(GetPin(kPinMiso));
     EXPECT_TRUE(log.empty()) << "no port selected: nothing reached";
+}
+
+// The build machine has the libraries (their headers come with them): every call is found by
+// name, and a search on a machine without such devices finds none and does not fail.
+TEST(CablePorts, TheRealLibrariesBindEveryCall) {
+    const auto gpio = MakeLibgpiodLibrary();
+    EXPECT_EQ(gpio->Unavailable(), "");
+    GpioChipInfo info;
+    EXPECT_LT(gpio->OpenChip("vertanum-no-such-chip", info), 0);
+    const auto usb = MakeLibftdiLibrary();
+    EXPECT_EQ(usb->Unavailable(), "");
+    std::vector<std::string> problems;
+    for (const auto& device : usb->List(problems)) {
+        EXPECT_TRUE(device.product == kFt232rProduct || device.product == kFt232hProduct);
+    }
 }

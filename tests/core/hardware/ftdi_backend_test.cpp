@@ -23,6 +23,7 @@ struct FakeUsb {
     std::vector<FtdiDeviceInfo> devices = {{kFt232rProduct, "A50285BI", "FT232R USB UART"}};
     std::vector<std::string> list_problems;
     std::string unavailable;
+    int searches = 0;
     int open_error = 0;
     int transfer_error = 0;
     std::vector<std::string> opened;
@@ -45,6 +46,7 @@ class FakeFtdi : public FtdiLibrary {
     explicit FakeFtdi(FakeUsb& usb) : u_(usb) {}
     std::string Unavailable() const override { return u_.unavailable; }
     std::vector<FtdiDeviceInfo> List(std::vector<std::string>& problems) override {
+        ++u_.searches;
         problems.insert(problems.end(), u_.list_problems.begin(), u_.list_problems.end());
         return u_.devices;
     }
@@ -303,4 +305,13 @@ TEST(UsbCable, WhatTheSearchFoundWrongIsSaid) {
     usb.unavailable = "Библиотека libftdi1.so.2 не найдена.";
     EXPECT_EQ(cable.PortCount(), 0);
     EXPECT_EQ(cable.Problems(), std::vector<std::string>{usb.unavailable});
+}
+
+// The window counts the ports whenever it enables its commands; a search opens every device.
+TEST(UsbCable, CountingOftenDoesNotSearchOften) {
+    FakeUsb usb;
+    FtdiBackend cable(Lpt(), std::make_unique<FakeFtdi>(usb), std::chrono::hours(1));
+    cable.Open();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(cable.PortCount(), 1);
+    EXPECT_EQ(usb.searches, 1);
 }
