@@ -96,10 +96,10 @@ class Libftdi : public FtdiLibrary {
             return opened == -3 ? -ENODEV : opened == -4 ? -EACCES : opened == -5 ? -EBUSY : -EIO;
         }
         usb_open_ = true;
-        // The rate is set after the mode: libftdi scales it for bit-bang only then.
+        // The rate is set after the mode: libftdi treats it as the bit-bang rate only then.
         if (set_bitmode_(context_, outputs, BITMODE_SYNCBB) < 0 ||
-            set_baudrate_(context_, kFtdiBaudRate) < 0 || set_latency_(context_, 1) < 0 ||
-            flush_(context_) < 0) {
+            set_baudrate_(context_, FtdiRequestedRate(device.product)) < 0 ||
+            set_latency_(context_, 1) < 0 || flush_(context_) < 0) {
             error_ = error_string_(context_);
             Close();
             return -EIO;
@@ -169,6 +169,10 @@ std::string DeviceName(const FtdiDeviceInfo& device) {
 }
 
 }  // namespace
+
+int FtdiRequestedRate(std::uint16_t product) {
+    return product == kFt232hProduct ? kFtdiStatesPerSecond / 5 : kFtdiStatesPerSecond;
+}
 
 std::unique_ptr<FtdiLibrary> MakeLibftdiLibrary() {
     return std::make_unique<Libftdi>();

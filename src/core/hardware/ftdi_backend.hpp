@@ -27,12 +27,15 @@ struct FtdiDeviceInfo {
     bool operator==(const FtdiDeviceInfo&) const = default;
 };
 
-// The baud rate asked of libftdi. It scales the rate by four in bit-bang mode, so the pins take
-// a new state 250 000 times a second: half a bit is 4 µs, SCK runs at 125 kHz. Series differ in
-// how they clock synchronous bit-bang from it; were a chip to run four times as fast, half a bit
-// would still last the parallel cable's own microsecond.
-inline constexpr int kFtdiBaudRate = 62500;
-inline constexpr int kFtdiStatesPerSecond = kFtdiBaudRate * 4;
+// How often the pins take a new state: half a bit lasts 4 µs and SCK runs at 125 kHz, slow
+// enough for a target on a 1 MHz clock and for the AT89S53 on any crystal it is fitted with,
+// like the parallel cable whose half-bit with its pin writes lasts a few microseconds. Each state
+// is a byte of USB, so the bits of a Velkar run take about 5 s of its minute.
+inline constexpr int kFtdiStatesPerSecond = 250000;
+// What libftdi is asked for on each series to get that rate once bit-bang is on. The H series
+// comes out five times as fast as libftdi asks (its divisor ignores the H's faster clock): it
+// is asked for a fifth. Were either guess wrong, the chip would run slower, never faster.
+int FtdiRequestedRate(std::uint16_t product);
 // States sent per USB transfer: the FT232R's transmit buffer, and less than its receive buffer,
 // so the chip never stops for want of room for the samples.
 inline constexpr std::size_t kFtdiChunk = 128;
