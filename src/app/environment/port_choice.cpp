@@ -16,12 +16,6 @@ QStringList ListPortItems() {
     return items;
 }
 
-QStringList ListPortKeys() {
-    QStringList keys;
-    for (const auto& port : hardware::ListPorts()) keys << QString::fromStdString(port.key);
-    return keys;
-}
-
 int CurrentPortNumber(const QString& stored_key, int stored_number) {
     if (stored_key.isEmpty()) return stored_number;
     const int number = hardware::FindPort(stored_key.toStdString());

@@ -13,9 +13,6 @@ QString PortItemText(std::uint16_t base_address);
 // by its base address, a GPIO or USB cable by its name. The layer's selected port is left at
 // the last one listed.
 QStringList ListPortItems();
-// The key of each item, in the same order: what names the cable when devices move.
-QStringList ListPortKeys();
-
 // LptPortNumber for the chosen cable as the ports stand now: the number of the port with the
 // stored key, -1 when that cable is not there (the dialog then asks); without a stored key the
 // stored number as it is.

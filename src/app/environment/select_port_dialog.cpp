@@ -7,6 +7,7 @@
 
 #include "environment/port_choice.hpp"
 #include "environment/port_settings.hpp"
+#include "hardware/cable_ports.hpp"
 #include "hardware/port_access.hpp"
 
 namespace vertanum::app {
@@ -21,8 +22,11 @@ TfrmSelectPort::TfrmSelectPort(int& lpt_port_number, PortSettings& settings, QWi
     edt_select_port_ = new QComboBox(this);
     edt_select_port_->setObjectName("edtSelectPort");
     edt_select_port_->setGeometry(16, 16, 248, 24);
-    edt_select_port_->addItems(ListPortItems());
-    keys_ = ListPortKeys();
+    // One search gives the items and their keys, so that they cannot disagree.
+    for (const auto& port : hardware::ListPorts()) {
+        edt_select_port_->addItem(QString::fromStdString(port.name));
+        keys_ << QString::fromStdString(port.key);
+    }
     // The stored cable where it stands now; Cancel leaves LptPortNumber as it was.
     const int chosen = CurrentPortNumber(settings_.LoadPortKey(), lpt_port_number_);
     edt_select_port_->setCurrentIndex(
