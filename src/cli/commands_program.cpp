@@ -25,8 +25,8 @@ using namespace hardware;
 
 constexpr const char* kProgramUsage =
     "Использование: vertanum-cli program (FILE | --new MODEL) --port ПОРТ [--trace FILE]\n"
-    "               vertanum-cli program --port list\n"
     "                                    [--write-stand-in] [--set NAME=VALUE]…\n"
+    "               vertanum-cli program --port list\n"
     "\n"
     "Записывает образы документа в микросхему устройства, проверяет их и записывает\n"
     "fuse- и lock-биты. Код завершения 0 после успеха, 1 после отказа.\n"
