@@ -10,6 +10,7 @@
 #include "cli_editing.hpp"
 #include "cli_support.hpp"
 #include "devices/chip_of_model.hpp"
+#include "hardware/cable_ports.hpp"
 #include "hardware/port_access.hpp"
 #include "hardware/programming_run.hpp"
 #include "hardware/simulated_cable.hpp"
@@ -25,11 +26,15 @@ using namespace hardware;
 constexpr const char* kProgramUsage =
     "Использование: vertanum-cli program (FILE | --new MODEL) --port ПОРТ [--trace FILE]\n"
     "                                    [--write-stand-in] [--set NAME=VALUE]…\n"
+    "               vertanum-cli program --port list\n"
     "\n"
     "Записывает образы документа в микросхему устройства, проверяет их и записывает\n"
     "fuse- и lock-биты. Код завершения 0 после успеха, 1 после отказа.\n"
     "\n"
-    "  --port N            параллельный порт N (номер как в окне выбора порта, с 1)\n"
+    "  --port N            порт N (номер как в окне выбора порта, с 1)\n"
+    "  --port КЛЮЧ         кабель по его ключу из списка: lpt:0378, gpio:ИМЯ,\n"
+    "                      ftdi:СЕРИЙНЫЙ-НОМЕР (номер меняется, ключ остается)\n"
+    "  --port list         показать порты и кабели: номер, имя, ключ\n"
     "  --port sim[:ОПЦИИ]  имитация кабеля с микросхемой модели документа; ОПЦИИ через\n"
     "                      запятую:\n"
     "      chip=ТИП          другая микросхема: AT89S53, AT90LS4433, ATmega8, ATmega161,\n"
@@ -297,6 +302,22 @@ int RunOnBoundPort(Session& session, std::uint16_t port, bool write_stand_in,
     return result == 1 ? kExitOk : kExitFailed;
 }
 
+// Every port and cable found, as the port dialog lists them, with the key that names each.
+int ListCablePorts() {
+    RecordingMessages quiet;
+    if (!LoadPortLibrary(quiet)) {
+        for (const auto& text : quiet.Texts()) std::cerr << "vertanum-cli: " << text << "\n";
+        return kExitFailed;
+    }
+    OpenTVicPort();
+    for (const auto& found : ListPorts()) {
+        std::cout << found.number << "\t" << found.name << "\t" << found.key << "\n";
+    }
+    for (const auto& problem : PortProblems()) std::cout << "# " << problem << "\n";
+    UnloadPortLibrary();
+    return kExitOk;
+}
+
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& raw) {
@@ -310,13 +331,23 @@ int RunProgram(const std::vector<std::string>& raw) {
     const auto port_text = args.value("--port");
     if (!port_text) return UsageError("program: нужен --port N или --port sim[:ОПЦИИ]");
     const bool simulated = *port_text == "sim" || port_text->starts_with("sim:");
+    if (*port_text == "list") return ListCablePorts();
     std::uint16_t port = 1;
+    std::optional<std::string> port_key;
     if (!simulated) {
         const auto n = ParseAddress(*port_text);
-        if (!n || *n < 1 || *n > 255) {
-            return UsageError("program: номер порта — число от 1, или sim: " + *port_text);
+        const bool key = port_text->starts_with("lpt:") || port_text->starts_with("gpio:") ||
+                         port_text->starts_with("ftdi:");
+        if (key) {
+            port_key = *port_text;
+        } else if (!n || *n < 1 || *n > 255) {
+            return UsageError(
+                "program: порт — число от 1, ключ кабеля (lpt:…, gpio:…, ftdi:…), list или "
+                "sim: " +
+                *port_text);
+        } else {
+            port = static_cast<std::uint16_t>(*n);
         }
-        port = static_cast<std::uint16_t>(*n);
     }
     int exit_code = kExitOk;
     auto edited = OpenEditedDocument(args, "program", &exit_code);
@@ -335,6 +366,17 @@ int RunProgram(const std::vector<std::string>& raw) {
     }
     if (!LoadPortLibrary(session->messages)) return kExitFailed;
     OpenTVicPort();
+    if (port_key) {
+        port = static_cast<std::uint16_t>(FindPort(*port_key));
+        if (port == 0) {
+            std::cerr << "vertanum-cli: кабель " << *port_key
+                      << " не найден; есть (vertanum-cli program --port list):\n";
+            for (const auto& found : ListPorts()) std::cerr << "  " << found.key << "\n";
+            for (const auto& problem : PortProblems()) std::cerr << "  " << problem << "\n";
+            UnloadPortLibrary();
+            return kExitFailed;
+        }
+    }
     const int code = RunOnBoundPort(*session, port, write_stand_in, trace_path);
     UnloadPortLibrary();
     return code;

@@ -12,6 +12,7 @@
 #include "environment/port_choice.hpp"
 #include "environment/port_settings.hpp"
 #include "environment/select_port_dialog.hpp"
+#include "hardware/ftdi_backend.hpp"
 #include "hardware/ppdev_backend.hpp"
 #include "hardware/simulated_cable.hpp"
 
@@ -39,6 +40,21 @@ class NoParports : public PpdevSystem {
     void Close(int) override {}
     int Ioctl(int, unsigned long, void*) override { return -ENOTTY; }
     std::optional<std::string> ReadText(const std::string&) override { return std::nullopt; }
+};
+
+// USB cables that the test plugs in and out.
+class PluggedUsb : public FtdiLibrary {
+  public:
+    explicit PluggedUsb(std::vector<FtdiDeviceInfo>& devices) : devices_(devices) {}
+    std::string Unavailable() const override { return {}; }
+    std::vector<FtdiDeviceInfo> List(std::vector<std::string>&) override { return devices_; }
+    int Open(const FtdiDeviceInfo&, std::uint8_t) override { return 0; }
+    void Close() override {}
+    int Transfer(std::span<const std::uint8_t>, std::span<std::uint8_t>) override { return 0; }
+    std::string LastError() const override { return {}; }
+
+  private:
+    std::vector<FtdiDeviceInfo>& devices_;
 };
 
 }  // namespace
@@ -102,6 +118,42 @@ class PortDialogTest : public QObject {
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(lpt, 1);
         QCOMPARE(settings.LoadLptPort(), 1);
+    }
+
+    // The chosen cable is stored by its key too and found again wherever it stands now; a cable
+    // that is not plugged in makes programming ask again.
+    void theChosenCableIsKnownAgainInAnotherOrder() {
+        std::vector<FtdiDeviceInfo> devices = {{kFt232rProduct, "A1", ""},
+                                               {kFt232hProduct, "B2", ""}};
+        ScopedPortLibrary binding(
+            std::make_unique<FtdiBackend>(CableFile{}, std::make_unique<PluggedUsb>(devices)));
+        OpenTVicPort();
+        QTemporaryDir dir;
+        PortSettings settings(dir.filePath("vertanum.conf"));
+        int lpt = -1;
+        {
+            TfrmSelectPort dialog(lpt, settings);
+            QCOMPARE(ListPortItems(), (QStringList{"USB FT232R A1", "USB FT232H B2"}));
+            dialog.edtSelectPort()->setCurrentIndex(1);
+            dialog.btnSelectPortOk()->click();
+        }
+        QCOMPARE(lpt, 2);
+        QCOMPARE(settings.LoadPortKey(), QString("ftdi:B2"));
+        devices.erase(devices.begin());
+        QCOMPARE(CurrentPortNumber(settings.LoadPortKey(), lpt), 1);
+        {
+            TfrmSelectPort dialog(lpt, settings);
+            QCOMPARE(dialog.edtSelectPort()->currentIndex(), 0);
+            dialog.btnSelectPortCancel()->click();
+            QCOMPARE(lpt, 2);
+        }
+        devices = {{kFt232rProduct, "A1", ""}};
+        QCOMPARE(CurrentPortNumber(settings.LoadPortKey(), lpt), -1);
+        QVERIFY(
+            PortDialogComesFirst(CurrentPortNumber(settings.LoadPortKey(), lpt), GetLPTNumPorts()));
+        // Settings from before there were keys keep their number.
+        QCOMPARE(CurrentPortNumber(QString(), 2), 2);
+        QCOMPARE(settings.CableFile(), dir.filePath("cables.conf"));
     }
 
     void storedValueWhenMissingOrBroken() {

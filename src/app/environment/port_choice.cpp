@@ -1,5 +1,6 @@
 #include "environment/port_choice.hpp"
 
+#include "hardware/cable_ports.hpp"
 #include "hardware/port_access.hpp"
 
 namespace vertanum::app {
@@ -10,12 +11,15 @@ QString PortItemText(std::uint16_t base_address) {
 
 QStringList ListPortItems() {
     QStringList items;
-    const std::int16_t count = hardware::GetLPTNumPorts();
-    for (int a = 1; a <= count; ++a) {
-        hardware::SetLPTNumber(static_cast<std::uint8_t>(a));
-        items << PortItemText(hardware::GetLPTBasePort());
-    }
+    // A parallel port's name is PortItemText of its base address.
+    for (const auto& port : hardware::ListPorts()) items << QString::fromStdString(port.name);
     return items;
+}
+
+int CurrentPortNumber(const QString& stored_key, int stored_number) {
+    if (stored_key.isEmpty()) return stored_number;
+    const int number = hardware::FindPort(stored_key.toStdString());
+    return number > 0 ? number : -1;
 }
 
 bool PortDialogComesFirst(int lpt_port_number, int port_count) {

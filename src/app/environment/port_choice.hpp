@@ -9,9 +9,14 @@ namespace vertanum::app {
 // "Порт " + the base address as four upper-case hexadecimal digits + "H".
 QString PortItemText(std::uint16_t base_address);
 
-// The items of the port dialog from the bound port layer, in port-number order. The layer's
-// selected port is left at the last one listed.
+// The items of the port dialog from the bound port layer, in port-number order: a parallel port
+// by its base address, a GPIO or USB cable by its name. The layer's selected port is left at
+// the last one listed.
 QStringList ListPortItems();
+// LptPortNumber for the chosen cable as the ports stand now: the number of the port with the
+// stored key, -1 when that cable is not there (the dialog then asks); without a stored key the
+// stored number as it is.
+int CurrentPortNumber(const QString& stored_key, int stored_number);
 
 // Whether the programming command must ask for the port first: every number that names no port
 // of the list, the stored 0 (OK pressed with an empty list) included, brings the dialog up again.

@@ -1,5 +1,6 @@
 #include "environment/port_settings.hpp"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -7,8 +8,8 @@ namespace vertanum::app {
 namespace {
 
 // QSettings writes "\" inside a key as "/" groups; the key reads the same in the file either way.
-QString SettingsPath() {
-    return QString(kSettingsKey).replace('\\', '/') + "/" + kSettingsValue;
+QString SettingsPath(const char* value = kSettingsValue) {
+    return QString(kSettingsKey).replace('\\', '/') + "/" + value;
 }
 
 }  // namespace
@@ -34,6 +35,22 @@ bool PortSettings::StoreLptPort(int port) {
     settings.setValue(SettingsPath(), port);
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+QString PortSettings::LoadPortKey() const {
+    const QSettings settings(file_, QSettings::IniFormat);
+    return settings.value(SettingsPath(kSettingsKeyValue)).toString();
+}
+
+bool PortSettings::StorePortKey(const QString& key) {
+    QSettings settings(file_, QSettings::IniFormat);
+    settings.setValue(SettingsPath(kSettingsKeyValue), key);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+QString PortSettings::CableFile() const {
+    return QFileInfo(file_).absolutePath() + "/" + kCableFileName;
 }
 
 }  // namespace vertanum::app

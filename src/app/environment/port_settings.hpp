@@ -16,6 +16,12 @@ class PortSettings {
     int LoadLptPort() const;
     // False when the settings file could not be written.
     bool StoreLptPort(int port);
+    // The key of the chosen cable ("ftdi:A50285BI"), kept beside the number so that the choice
+    // survives devices plugged in another order; empty when none was stored.
+    QString LoadPortKey() const;
+    bool StorePortKey(const QString& key);
+    // The user's cable definitions, beside the settings file.
+    QString CableFile() const;
 
     const QString& File() const { return file_; }
 
@@ -25,5 +31,7 @@ class PortSettings {
 
 inline constexpr const char* kSettingsKey = "SoftWare\\Moravex\\Quillbyte";
 inline constexpr const char* kSettingsValue = "LptPort";
+inline constexpr const char* kSettingsKeyValue = "LptCable";
+inline constexpr const char* kCableFileName = "cables.conf";
 
 }  // namespace vertanum::app

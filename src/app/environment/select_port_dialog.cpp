@@ -8,6 +8,7 @@
 
 #include "environment/port_choice.hpp"
 #include "environment/port_settings.hpp"
+#include "hardware/cable_ports.hpp"
 #include "hardware/port_access.hpp"
 
 namespace vertanum::app {
@@ -30,9 +31,15 @@ TfrmSelectPort::TfrmSelectPort(int& lpt_port_number, PortSettings& settings, QWi
     edt_select_port_ = new QComboBox(this);
     edt_select_port_->setObjectName("edtSelectPort");
     edt_select_port_->setGeometry(16, 16, inner, 24);
-    edt_select_port_->addItems(ListPortItems());
+    // One search gives the items and their keys, so that they cannot disagree.
+    for (const auto& port : hardware::ListPorts()) {
+        edt_select_port_->addItem(QString::fromStdString(port.name));
+        keys_ << QString::fromStdString(port.key);
+    }
+    // The stored cable where it stands now; Cancel leaves LptPortNumber as it was.
+    const int chosen = CurrentPortNumber(settings_.LoadPortKey(), lpt_port_number_);
     edt_select_port_->setCurrentIndex(
-        lpt_port_number_ - 1 < edt_select_port_->count() ? std::max(lpt_port_number_ - 1, -1) : -1);
+        chosen - 1 < edt_select_port_->count() ? std::max(chosen - 1, -1) : -1);
 
     ok_ = new QPushButton("OK", this);
     ok_->setObjectName("btnSelectPortOk");
@@ -68,6 +75,8 @@ TfrmSelectPort::TfrmSelectPort(int& lpt_port_number, PortSettings& settings, QWi
 void TfrmSelectPort::Accept() {
     lpt_port_number_ = edt_select_port_->currentIndex() + 1;
     settings_.StoreLptPort(lpt_port_number_);
+    const int index = edt_select_port_->currentIndex();
+    settings_.StorePortKey(index >= 0 && index < keys_.size() ? keys_[index] : QString());
     accept();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QComboBox;
 class QLabel;
@@ -17,8 +18,9 @@ inline constexpr const char* kNoPortSimulatorHint =
 inline constexpr const char* kWithoutPortSimulatorHint =
     "Без порта программирование возможно в режиме тренажера: vertanum --simulator.";
 
-// TfrmSelectPort: the parallel port of the programming cable. Lists the ports of the bound port
-// layer, preselects LptPortNumber, and on OK stores the choice at once. Ports that exist but may
+// TfrmSelectPort: the port of the programming cable. Lists the parallel ports, GPIO cables and
+// USB cables of the bound port layer, preselects the stored cable (LptPortNumber when no cable
+// key was stored), and on OK stores the choice, number and key, at once. Ports that exist but may
 // not be opened are named below the list with how to get access.
 class TfrmSelectPort : public QDialog {
     Q_OBJECT
@@ -40,6 +42,7 @@ class TfrmSelectPort : public QDialog {
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QLabel* problems_ = nullptr;
+    QStringList keys_;  // of the items, in their order
 };
 
 }  // namespace vertanum::app

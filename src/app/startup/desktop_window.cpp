@@ -12,6 +12,7 @@
 #include "environment/simulator_port.hpp"
 #include "environment/window_programming.hpp"
 #include "framework/editor/ins_devices.hpp"
+#include "hardware/cable_ports.hpp"
 #include "hardware/clock.hpp"
 #include "hardware/port_access.hpp"
 #include "help/help_window.hpp"
@@ -76,7 +77,9 @@ DesktopWindow::DesktopWindow(MainWindowServices services, DesktopOptions options
         if (options_.port_backend) {
             hardware::LoadPortLibrary(messages_, options_.port_backend);
         } else {
-            hardware::LoadPortLibrary(messages_);
+            const std::string cables = settings_.CableFile().toStdString();
+            hardware::LoadPortLibrary(messages_,
+                                      [cables] { return hardware::MakeCablePorts(cables); });
         }
         if (!hardware::OpenTVicPort()) messages_.Error("Невозможно открыть драйвер LPT порта");
     }
@@ -164,6 +167,8 @@ void DesktopWindow::devProgramming(int position, int port) {
     TDevices* model = Registry().At(position);
     if (!model) return;
     if (options_.simulator) BindSimulatedCable(model);
+    // The chosen cable wherever it stands now among the ports plugged in.
+    if (!options_.simulator) port = CurrentPortNumber(settings_.LoadPortKey(), port);
     if (PortDialogComesFirst(port, hardware::GetLPTNumPorts())) {
         if (ShowPortDialog() != QDialog::Accepted) return;
         port = lpt_port_number_;

@@ -1,8 +1,10 @@
 #include "hardware/port_access.hpp"
 
+#include <cstdio>
 #include <exception>
 
-#include "hardware/ppdev_backend.hpp"
+#include "hardware/cable_definition.hpp"
+#include "hardware/cable_ports.hpp"
 
 namespace vertanum::hardware {
 
@@ -11,7 +13,7 @@ std::unique_ptr<PortBackend> g_backend;
 }
 
 bool LoadPortLibrary(Messages& messages) {
-    return LoadPortLibrary(messages, MakePpdevBackend);
+    return LoadPortLibrary(messages, [] { return MakeCablePorts(DefaultCableFilePath()); });
 }
 
 bool LoadPortLibrary(Messages& messages, const PortBackendFactory& factory) {
@@ -83,6 +85,28 @@ std::string SelectedPortProblem() {
 
 void LetGoOfPort() {
     if (g_backend != nullptr) g_backend->LetGo();
+}
+
+std::string GetPortName() {
+    if (!IsDriverOpened()) return {};
+    std::string name = g_backend->PortName();
+    if (!name.empty()) return name;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(g_backend->BaseAddress()));
+    return std::string("Порт ") + text + "H";
+}
+
+std::string GetPortKey() {
+    if (!IsDriverOpened()) return {};
+    std::string key = g_backend->PortKey();
+    if (!key.empty()) return key;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(g_backend->BaseAddress()));
+    return std::string("lpt:") + text;
+}
+
+SpiBytePath* PortBytePath() {
+    return IsDriverOpened() ? g_backend->BytePath() : nullptr;
 }
 
 ScopedPortLibrary::ScopedPortLibrary(std::unique_ptr<PortBackend> backend) {

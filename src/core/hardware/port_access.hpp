@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/messages.hpp"
+#include "hardware/spi_byte_path.hpp"
 
 namespace vertanum::hardware {
 
@@ -20,7 +21,8 @@ inline constexpr std::uint8_t kPinMiso = 10;
 inline constexpr std::uint8_t kPinLoopSense1 = 11;
 inline constexpr std::uint8_t kPinLoopSense2 = 12;
 
-// What reaches the parallel port: the real ports through ppdev or the simulated cable.
+// What reaches the programming cable: the parallel ports through ppdev, the GPIO and USB
+// cables, or the simulated cable.
 class PortBackend {
   public:
     virtual ~PortBackend() = default;
@@ -44,6 +46,14 @@ class PortBackend {
     // A piece of work on the port (a programming run) is over: a backend that holds the port for
     // itself lets other programs have it until its pins are used again.
     virtual void LetGo() {}
+    // The selected port as the user knows it again ("USB FT232R A50285BI"); empty for a parallel
+    // port, which is named by its base address.
+    virtual std::string PortName() { return {}; }
+    // What stays the same for the selected port when devices are plugged in another order;
+    // empty for a parallel port, which is known by its base address.
+    virtual std::string PortKey() { return {}; }
+    // The selected port clocks whole bytes itself; nullptr where the link sets every pin.
+    virtual SpiBytePath* BytePath() { return nullptr; }
 };
 
 using PortBackendFactory = std::function<std::unique_ptr<PortBackend>()>;
@@ -52,8 +62,9 @@ inline constexpr const char* kPortLibraryError =
     "Ошибка при попытке использовать dll\rбиблиотеки портов";
 
 // Binds the backend made by `factory` for the whole process. When it cannot be made the user is
-// told, nothing stays bound and the driver counts as not open. Without a factory the real ports
-// (ppdev) are bound.
+// told, nothing stays bound and the driver counts as not open. Without a factory the real
+// cables are bound: the parallel ports (ppdev), the GPIO cables of the user's cable file and the
+// FTDI devices.
 bool LoadPortLibrary(Messages& messages);
 bool LoadPortLibrary(Messages& messages, const PortBackendFactory& factory);
 // Closes and releases the bound backend, if any.
@@ -76,6 +87,13 @@ std::vector<std::string> PortProblems();
 std::string SelectedPortProblem();
 // The bound backend's LetGo; nothing when none is bound.
 void LetGoOfPort();
+// The selected port's name for a list: its own, else "Порт " + the base address as four
+// upper-case hexadecimal digits + "H".
+std::string GetPortName();
+// The selected port's key: its own, else "lpt:" + the base address in hexadecimal.
+std::string GetPortKey();
+// The selected port's byte path, or nullptr.
+SpiBytePath* PortBytePath();
 
 // Binds a backend for the lifetime of the object and unbinds it at the end (tests, the
 // simulation mode).

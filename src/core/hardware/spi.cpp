@@ -120,6 +120,10 @@ void TSPI::HalfBit() {
 
 void TSPI::WriteByte(std::uint8_t value) {
     if (SpiTrace* trace = ActiveSpiTrace()) trace->Record(SpiEvent::Kind::Sent, value);
+    if (SpiBytePath* path = PortBytePath()) {
+        path->WriteByte(value);
+        return;
+    }
     for (int bit = 7; bit >= 0; --bit) {
         SetPin(kPinMosi, ((value >> bit) & 1u) != 0);
         HalfBit();
@@ -130,6 +134,11 @@ void TSPI::WriteByte(std::uint8_t value) {
 }
 
 std::uint8_t TSPI::ReadByte() {
+    if (SpiBytePath* path = PortBytePath()) {
+        const std::uint8_t value = path->ReadByte();
+        if (SpiTrace* trace = ActiveSpiTrace()) trace->Record(SpiEvent::Kind::Received, value);
+        return value;
+    }
     unsigned result = 0;
     for (int i = 0; i < 8; ++i) {
         SetPin(kPinSck, true);
@@ -146,6 +155,8 @@ std::uint8_t TSPI::ReadByte() {
 
 void TSPI::Wait(std::uint32_t count) {
     if (SpiTrace* trace = ActiveSpiTrace()) trace->Record(SpiEvent::Kind::Wait, count);
+    // The wait is timed from when the instruction has reached the chip.
+    if (SpiBytePath* path = PortBytePath()) path->Flush();
     DelayMicroseconds(count, ClockFactor);
 }
 

@@ -18,6 +18,8 @@ void SetPortFreeWaitDone(bool done);
 
 // The SPI master on the cable's lines: clock idle low, data set up while the clock is low and
 // sampled by the target on the rising edge, the target's data sampled while the clock is high.
+// A cable with a byte path of its own gets whole bytes and makes the same pin sequence, timed by
+// its own clock; the waits of the chip drivers stay on this side.
 class TSPI {
   public:
     // Calibrates the clock (about 1.5 s on a real one); the port is not touched.

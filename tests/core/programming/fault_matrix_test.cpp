@@ -6,6 +6,7 @@
 #include "core/programming/programming_test_support.hpp"
 #include "hardware/programming_run.hpp"
 #include "hardware/simulated_cable.hpp"
+#include "hardware/simulated_ftdi.hpp"
 #include "support/model_fixture.hpp"
 
 using namespace vertanum;
@@ -197,11 +198,10 @@ constexpr Fault kFaults[] = {Fault::NoCable,
                              Fault::WrongLockReadBack,
                              Fault::CablePulled};
 
-}  // namespace
-
-// Every fault on every sequence that can meet it: the result code, exactly one message of the
-// run, and what the chip is left holding.
-TEST(FaultMatrix, EachFaultGivesItsResultMessageAndChipState) {
+// Every fault on every sequence that can meet it, on the bench a `Session` makes: the result
+// code, exactly one message of the run, and what the chip is left holding.
+template <typename Session>
+void RunFaultMatrix() {
     int cases = 0;
     for (const FamilyFacts& f : Families()) {
         for (Fault fault : kFaults) {
@@ -213,8 +213,10 @@ TEST(FaultMatrix, EachFaultGivesItsResultMessageAndChipState) {
             ++cases;
             const Outcome expected = Expected(f, fault);
 
-            SimulationSession session(bench->chip ? std::optional<ChipType>(f.chip) : std::nullopt,
-                                      bench->faults, bench->cable);
+            Session session(bench->chip ? std::optional<ChipType>(f.chip) : std::nullopt,
+                            bench->faults, bench->cable);
+            // The maker's image: a real port asks before it writes the stand-in.
+            if (!PortIsSimulated()) model.FirmwareOrigin = resources::ResourceOrigin::UserFolder;
             // Something the chip held before, to see whether the run touched it.
             std::vector<std::uint8_t> before_flash, before_eeprom;
             if (bench->chip) {
@@ -267,6 +269,18 @@ TEST(FaultMatrix, EachFaultGivesItsResultMessageAndChipState) {
         }
     }
     EXPECT_EQ(cases, 6 * 10 - 2);  // Velkar has no EEPROM and no fuse byte
+}
+
+}  // namespace
+
+TEST(FaultMatrix, EachFaultGivesItsResultMessageAndChipState) {
+    RunFaultMatrix<SimulationSession>();
+}
+
+// The USB cable's byte path, its pin states replayed into the same simulated cable, meets every
+// fault as the parallel cable does.
+TEST(FaultMatrix, TheUsbCableGivesTheSameResults) {
+    RunFaultMatrix<FtdiSimulationSession>();
 }
 
 // The fault that the very last program word cannot be written must still be found and the

@@ -1,0 +1,248 @@
+#include "hardware/cable_definition.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace vertanum::hardware {
+
+namespace {
+
+struct LineFacts {
+    CableLine line;
+    std::uint8_t pin;
+    const char* key;
+    bool output;
+    unsigned lpt_bit;
+};
+
+constexpr LineFacts kLines[kCableLineCount] = {
+    {CableLine::LoopDrive1, 2, "DRIVE1", true, 0},
+    {CableLine::LoopDrive2, 3, "DRIVE2", true, 1},
+    {CableLine::Sck, 6, "SCK", true, 4},
+    {CableLine::Mosi, 7, "MOSI", true, 5},
+    {CableLine::Reset, 9, "RESET", true, 7},
+    {CableLine::Miso, 10, "MISO", false, 6},
+    {CableLine::LoopSense1, 11, "SENSE1", false, 2},
+    {CableLine::LoopSense2, 12, "SENSE2", false, 3},
+};
+
+const LineFacts& Facts(CableLine line) {
+    return kLines[static_cast<std::size_t>(line)];
+}
+
+std::string Trim(std::string_view text) {
+    const auto begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string_view::npos) return {};
+    const auto end = text.find_last_not_of(" \t\r");
+    return std::string(text.substr(begin, end - begin + 1));
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+std::optional<unsigned> Number(const std::string& text) {
+    if (text.empty() || text.size() > 6) return std::nullopt;
+    unsigned value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return value;
+}
+
+// "7", "7 inverted", "none".
+std::optional<LineWiring> ParseWiring(const std::string& value) {
+    std::istringstream in(value);
+    std::string first, second, rest;
+    in >> first >> second >> rest;
+    if (!rest.empty()) return std::nullopt;
+    if (first == "none" && second.empty()) return LineWiring{};
+    const auto number = Number(first);
+    if (!number) return std::nullopt;
+    if (second.empty()) return LineWiring{*number, false};
+    if (second == "inverted") return LineWiring{*number, true};
+    return std::nullopt;
+}
+
+// Every wired line once; an FTDI chip has eight bit-bang pins.
+std::optional<std::string> CheckWiring(const CableEntry& entry) {
+    std::vector<unsigned> used;
+    for (const auto& facts : kLines) {
+        const auto& line = entry.wiring.Of(facts.line).line;
+        if (!line) continue;
+        if (entry.kind == CableEntry::Kind::Ftdi && *line > 7) {
+            return std::string("у FTDI только линии 0–7, а ") + facts.key + " = " +
+                   std::to_string(*line);
+        }
+        if (std::find(used.begin(), used.end(), *line) != used.end()) {
+            return "линия " + std::to_string(*line) + " назначена дважды";
+        }
+        used.push_back(*line);
+    }
+    if (entry.kind == CableEntry::Kind::Gpio && entry.chip.empty()) {
+        return "не указан chip (например, chip = gpiochip0)";
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::uint8_t PinOfLine(CableLine line) {
+    return Facts(line).pin;
+}
+
+std::optional<CableLine> LineOfPin(std::uint8_t pin) {
+    for (const auto& facts : kLines) {
+        if (facts.pin == pin) return facts.line;
+    }
+    return std::nullopt;
+}
+
+const char* KeyOfLine(CableLine line) {
+    return Facts(line).key;
+}
+
+bool IsOutputLine(CableLine line) {
+    return Facts(line).output;
+}
+
+CableDefinition CableDefinition::LptWiring() {
+    CableDefinition definition;
+    for (const auto& facts : kLines) definition.Of(facts.line) = {facts.lpt_bit, false};
+    return definition;
+}
+
+std::vector<CableEntry> CableFile::Gpio() const {
+    std::vector<CableEntry> found;
+    for (const auto& entry : entries) {
+        if (entry.kind == CableEntry::Kind::Gpio) found.push_back(entry);
+    }
+    return found;
+}
+
+CableDefinition CableFile::FtdiWiring(const std::string& serial) const {
+    const CableEntry* general = nullptr;
+    for (const auto& entry : entries) {
+        if (entry.kind != CableEntry::Kind::Ftdi) continue;
+        if (!serial.empty() && entry.name == serial) return entry.wiring;
+        if (entry.name.empty() && general == nullptr) general = &entry;
+    }
+    return general != nullptr ? general->wiring : CableDefinition::LptWiring();
+}
+
+CableFile ParseCableFile(std::string_view text, const std::string& source) {
+    CableFile file;
+    std::optional<CableEntry> section;
+    bool section_broken = false;
+    int section_line = 0;
+    auto problem = [&](int number, const std::string& what) {
+        file.problems.push_back(source + ", строка " + std::to_string(number) + ": " + what + ".");
+    };
+    auto close_section = [&] {
+        if (section && !section_broken) {
+            if (auto wrong = CheckWiring(*section)) {
+                problem(section_line, *wrong + "; раздел пропущен");
+            } else {
+                file.entries.push_back(*section);
+            }
+        }
+        section.reset();
+        section_broken = false;
+    };
+
+    int number = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        ++number;
+        std::string line = Trim(text.substr(start, end - start));
+        start = end + 1;
+        if (const auto hash = line.find('#'); hash != std::string::npos) {
+            line = Trim(line.substr(0, hash));
+        }
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            close_section();
+            section_line = number;
+            if (line.back() != ']') {
+                problem(number, "раздел не закрыт «]»");
+                section_broken = true;
+                section.emplace();
+                continue;
+            }
+            const std::string inside = Trim(line.substr(1, line.size() - 2));
+            const auto space = inside.find_first_of(" \t");
+            const std::string kind = inside.substr(0, space);
+            const std::string name = space == std::string::npos ? "" : Trim(inside.substr(space));
+            section.emplace();
+            if (kind == "gpio") {
+                section->kind = CableEntry::Kind::Gpio;
+                section->name = name.empty() ? "GPIO" : name;
+            } else if (kind == "ftdi") {
+                section->kind = CableEntry::Kind::Ftdi;
+                section->name = name;
+            } else {
+                problem(number, "неизвестный раздел «" + inside + "» (ожидается gpio или ftdi)");
+                section_broken = true;
+            }
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) {
+            problem(number, "ожидается КЛЮЧ = ЗНАЧЕНИЕ");
+            if (section) section_broken = true;
+            continue;
+        }
+        if (!section) {
+            problem(number, "строка вне раздела [gpio …] или [ftdi …]");
+            continue;
+        }
+        const std::string key = Upper(Trim(line.substr(0, equals)));
+        const std::string value = Trim(line.substr(equals + 1));
+        if (key == "CHIP" && section->kind == CableEntry::Kind::Gpio) {
+            section->chip = value;
+            continue;
+        }
+        const auto facts = std::find_if(std::begin(kLines), std::end(kLines),
+                                        [&](const LineFacts& f) { return key == f.key; });
+        if (facts == std::end(kLines)) {
+            problem(number, "неизвестный ключ «" + key + "»");
+            section_broken = true;
+            continue;
+        }
+        const auto wiring = ParseWiring(value);
+        if (!wiring) {
+            problem(number,
+                    "ожидается номер линии, «номер inverted» или «none», а не «" + value + "»");
+            section_broken = true;
+            continue;
+        }
+        section->wiring.Of(facts->line) = *wiring;
+    }
+    close_section();
+    return file;
+}
+
+CableFile LoadCableFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseCableFile(text.str(), path);
+}
+
+std::string DefaultCableFilePath() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config != 0) {
+        return std::string(config) + "/vertanum/cables.conf";
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : ".") + "/.config/vertanum/cables.conf";
+}
+
+}  // namespace vertanum::hardware

@@ -1,0 +1,317 @@
+#include "hardware/ftdi_backend.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+
+#include "hardware/clock.hpp"
+#include "hardware/spi.hpp"
+
+using namespace vertanum::hardware;
+
+namespace {
+
+// The parallel cable's wiring on the bit-bang pins.
+constexpr std::uint8_t kDrive1 = 0x01, kSense1 = 0x04, kSck = 0x10, kMosi = 0x20, kMiso = 0x40,
+                       kReset = 0x80;
+
+// Stands in for libftdi and a device in synchronous bit-bang mode, with an SPI target on its
+// pins: the target takes MOSI on a rising SCK and puts the next bit of its answer on MISO on a
+// falling one. A sample is the pins just before a state goes out. DRIVE1 is looped to SENSE1.
+struct FakeUsb {
+    std::vector<FtdiDeviceInfo> devices = {{kFt232rProduct, "A50285BI", "FT232R USB UART"}};
+    std::vector<std::string> list_problems;
+    std::string unavailable;
+    int searches = 0;
+    int open_error = 0;
+    int transfer_error = 0;
+    std::vector<std::string> opened;
+    int closes = 0;
+    std::uint8_t outputs = 0;
+    std::vector<std::vector<std::uint8_t>> transfers;
+    std::vector<std::uint64_t> transfer_ticks;
+    // The target.
+    std::uint8_t pins = 0;
+    std::vector<std::uint8_t> received;
+    unsigned shift_in = 0;
+    int bits_in = 0;
+    // What the target puts on MISO while the byte of that number (from 0) is clocked; MISO is
+    // high in the other bytes.
+    std::map<std::size_t, std::uint8_t> answers;
+};
+
+class FakeFtdi : public FtdiLibrary {
+  public:
+    explicit FakeFtdi(FakeUsb& usb) : u_(usb) {}
+    std::string Unavailable() const override { return u_.unavailable; }
+    std::vector<FtdiDeviceInfo> List(std::vector<std::string>& problems) override {
+        ++u_.searches;
+        problems.insert(problems.end(), u_.list_problems.begin(), u_.list_problems.end());
+        return u_.devices;
+    }
+    int Open(const FtdiDeviceInfo& device, std::uint8_t outputs) override {
+        if (u_.open_error != 0) return -u_.open_error;
+        u_.opened.push_back(device.serial);
+        u_.outputs = outputs;
+        return 0;
+    }
+    void Close() override { ++u_.closes; }
+    int Transfer(std::span<const std::uint8_t> states, std::span<std::uint8_t> samples) override {
+        EXPECT_LE(states.size(), kFtdiChunk);
+        if (u_.transfer_error != 0) return -u_.transfer_error;
+        u_.transfers.emplace_back(states.begin(), states.end());
+        u_.transfer_ticks.push_back(CurrentClock().Ticks());
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            samples[i] = u_.pins;
+            Put(states[i]);
+        }
+        return 0;
+    }
+    std::string LastError() const override { return "LIBUSB_ERROR_NO_DEVICE"; }
+
+  private:
+    void Put(std::uint8_t state) {
+        const bool rising = (state & kSck) && !(u_.pins & kSck);
+        const bool falling = !(state & kSck) && (u_.pins & kSck);
+        std::uint8_t pins =
+            static_cast<std::uint8_t>((state & u_.outputs) | (u_.pins & ~u_.outputs));
+        pins = static_cast<std::uint8_t>((pins & ~kSense1) | ((pins & kDrive1) ? kSense1 : 0));
+        if (rising) {
+            u_.shift_in = (u_.shift_in << 1) | ((state & kMosi) ? 1u : 0u);
+            if (++u_.bits_in == 8) {
+                u_.received.push_back(static_cast<std::uint8_t>(u_.shift_in));
+                u_.bits_in = 0;
+                u_.shift_in = 0;
+            }
+        }
+        if (falling) {
+            const auto answer = u_.answers.find(u_.received.size());
+            const bool miso =
+                answer == u_.answers.end() || ((answer->second >> (7 - u_.bits_in)) & 1u) != 0;
+            pins = static_cast<std::uint8_t>((pins & ~kMiso) | (miso ? kMiso : 0));
+        }
+        u_.pins = pins;
+    }
+    FakeUsb& u_;
+};
+
+CableFile Lpt() {
+    return {};
+}
+
+}  // namespace
+
+TEST(UsbCable, DevicesAreListedBySerialNumberAndKnownAgainInAnotherOrder) {
+    FakeUsb usb;
+    usb.devices = {{kFt232hProduct, "FT9ZQ1", "Single RS232-HS"},
+                   {kFt232rProduct, "A50285BI", "FT232R USB UART"}};
+    FtdiBackend cable(Lpt(), std::make_unique<FakeFtdi>(usb));
+    ASSERT_TRUE(cable.Open());
+    ASSERT_EQ(cable.PortCount(), 2);
+    cable.SelectPort(1);
+    EXPECT_EQ(cable.PortName(), "USB FT232R A50285BI");
+    EXPECT_EQ(cable.PortKey(), "ftdi:A50285BI");
+    cable.SelectPort(2);
+    EXPECT_EQ(cable.PortName(), "USB FT232H FT9ZQ1");
+    EXPECT_EQ(cable.PortKey(), "ftdi:FT9ZQ1");
+    // A third cable plugged in: counted afresh, and the selection follows its device.
+    usb.devices.push_back({kFt232rProduct, "A10000", "FT232R USB UART"});
+    EXPECT_EQ(cable.PortCount(), 3);
+    EXPECT_EQ(cable.PortKey(), "ftdi:FT9ZQ1");
+    cable.SelectPort(1);
+    EXPECT_EQ(cable.PortKey(), "ftdi:A10000");
+    EXPECT_TRUE(usb.opened.empty()) << "listing opens no device";
+}
+
+TEST(UsbCable, PinOperationsAreOneTransferEachAndInputsAreSampled) {
+    FakeUsb usb;
+    FtdiBackend cable(Lpt(), std::make_unique<FakeFtdi>(usb));
+    cable.Open();
+    cable.SelectPort(1);
+    cable.SetPin(kPinReset, true);
+    ASSERT_EQ(usb.opened, std::vector<std::string>{"A50285BI"});
+    EXPECT_EQ(usb.outputs, kDrive1 | 0x02 | kSck | kMosi | kReset) << "only the outputs drive";
+    EXPECT_EQ(usb.transfers, (std::vector<std::vector<std::uint8_t>>{{kReset}}));
+    cable.SetPin(kPinLoopDrive1, true);
+    cable.SetPin(4, true);  // not a cable line: remembered, nothing sent
+    EXPECT_EQ(usb.transfers.back(), std::vector<std::uint8_t>{kReset | kDrive1});
+    EXPECT_TRUE(cable.GetPin(4));
+    const std::size_t before = usb.transfers.size();
+    EXPECT_TRUE(cable.GetPin(kPinLoopDrive1)) << "an output answers its level";
+    EXPECT_EQ(usb.transfers.size(), before);
+    EXPECT_TRUE(cable.GetPin(kPinLoopSense1)) << "the loop-back carries DRIVE1";
+    cable.SetPin(kPinLoopDrive1, false);
+    EXPECT_FALSE(cable.GetPin(kPinLoopSense1));
+    EXPECT_EQ(usb.transfers.size(), before + 3);
+}
+
+TEST(UsbCable, AnInstructionAndItsAnswerAreOneTransfer) {
+    FakeUsb usb;
+    usb.answers = {{3, 0x1E}};
+    VirtualClock clock;
+    ScopedClock scoped(clock);
+    ScopedPortLibrary binding(
+        std::make_unique<FtdiBackend>(Lpt(), std::make_unique<FakeFtdi>(usb)));
+    OpenTVicPort();
+    SetLPTNumber(1);
+    SetPin(kPinSck, false);  // opens the device
+    usb.transfers.clear();
+    TSPI spi;
+    spi.WriteByte(0x30);
+    spi.WriteByte(0x00);
+    spi.WriteByte(0x02);
+    EXPECT_TRUE(usb.transfers.empty()) << "bytes written wait for the answer";
+    EXPECT_EQ(spi.ReadByte(), 0x1E);
+    ASSERT_EQ(usb.transfers.size(), 1u);
+    EXPECT_EQ(usb.received, (std::vector<std::uint8_t>{0x30, 0x00, 0x02, 0x00}))
+        << "the target clocks in what MOSI held, the read's MOSI staying at the last bit";
+    // Three bytes written share their SCK-low states: 3 × 16 + 1, then the read's 16.
+    EXPECT_EQ(usb.transfers[0].size(), 3u * 16 + 1 + 16);
+}
+
+TEST(UsbCable, AByteWrittenIsTheLinksPinSequence) {
+    FakeUsb usb;
+    FtdiBackend cable(Lpt(), std::make_unique<FakeFtdi>(usb));
+    cable.Open();
+    cable.SelectPort(1);
+    cable.SetPin(kPinReset, true);
+    usb.transfers.clear();
+    cable.WriteByte(0xAC);
+    cable.Flush();
+    std::vector<std::uint8_t> expected;
+    for (int bit : {1, 0, 1, 0, 1, 1, 0, 0}) {
+        const std::uint8_t mosi = bit ? kMosi : 0;
+        expected.push_back(kReset | mosi);         // MOSI set, SCK low: half a bit
+        expected.push_back(kReset | mosi | kSck);  // SCK high: half a bit
+    }
+    expected.push_back(kReset);  // the byte ends with SCK low, MOSI at bit 0
+    ASSERT_EQ(usb.transfers.size(), 1u);
+    EXPECT_EQ(usb.transfers[0], expected);
+    EXPECT_EQ(usb.received, std::vector<std::uint8_t>{0xAC});
+    EXPECT_FALSE(cable.GetPin(kPinMosi));
+    EXPECT_FALSE(cable.GetPin(kPinSck));
+}
+
+TEST(UsbCable, InvertedLinesAreTurnedOverBothWays) {
+    FakeUsb usb;
+    CableFile cables;
+    CableEntry entry;
+    entry.kind = CableEntry::Kind::Ftdi;
+    entry.name = "A50285BI";
+    entry.wiring.Of(CableLine::Reset).inverted = true;
+    entry.wiring.Of(CableLine::Miso).inverted = true;
+    cables.entries.push_back(entry);
+    FtdiBackend cable(cables, std::make_unique<FakeFtdi>(usb));
+    cable.Open();
+    cable.SelectPort(1);
+    cable.SetPin(kPinReset, false);
+    EXPECT_EQ(usb.transfers.back(), std::vector<std::uint8_t>{kReset});
+    usb.pins = kMiso;
+    EXPECT_FALSE(cable.GetPin(kPinMiso));
+    usb.pins = 0;
+    usb.answers = {{0, 0x00}};
+    EXPECT_EQ(cable.ReadByte(), 0xFF);
+}
+
+TEST(UsbCable, TheWaitAfterAnInstructionStartsWhenItHasGoneOut) {
+    FakeUsb usb;
+    VirtualClock clock;
+    ScopedClock scoped(clock);
+    ScopedPortLibrary binding(
+        std::make_unique<FtdiBackend>(Lpt(), std::make_unique<FakeFtdi>(usb)));
+    OpenTVicPort();
+    SetLPTNumber(1);
+    SetPin(kPinSck, false);
+    TSPI spi;
+    usb.transfers.clear();
+    usb.transfer_ticks.clear();
+    const std::uint64_t start = clock.Ticks();
+    spi.WriteByte(0x40);
+    spi.WriteByte(0x00);
+    spi.Wait(4500);
+    ASSERT_EQ(usb.transfers.size(), 1u);
+    EXPECT_EQ(usb.transfer_ticks[0], start) << "sent before the wait";
+    EXPECT_GE(clock.Ticks() - start, static_cast<std::uint64_t>(4500 * spi.ClockFactor));
+}
+
+TEST(UsbCable, LongQueuesGoInChunksAndTheAnswerIsRightAcrossThem) {
+    FakeUsb usb;
+    usb.answers = {{7, 0xA5}};
+    FtdiBackend cable(Lpt(), std::make_unique<FakeFtdi>(usb));
+    cable.Open();
+    cable.SelectPort(1);
+    cable.SetPin(kPinSck, false);
+    usb.transfers.clear();
+    // 7 bytes leave the read's states astride the first chunk's end.
+    for (int i = 0; i < 7; ++i) cable.WriteByte(static_cast<std::uint8_t>(i));
+    EXPECT_EQ(cable.ReadByte(), 0xA5);
+    ASSERT_EQ(usb.transfers.size(), 2u);
+    EXPECT_EQ(usb.transfers[0].size(), kFtdiChunk);
+    EXPECT_EQ(usb.transfers[1].size(), 7u * 16 + 1 + 16 - kFtdiChunk);
+}
+
+TEST(UsbCable, ACableThatCannotBeOpenedIsExplainedAndAskedAgainOnlyAfterLetGo) {
+    struct Case {
+        int error;
+        const char* said;
+    } cases[] = {{EACCES, "правило udev"}, {EBUSY, "другая программа"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        FakeUsb usb;
+        usb.open_error = c.error;
+        FtdiBackend cable(Lpt(), std::make_unique<FakeFtdi>(usb));
+        cable.Open();
+        cable.SelectPort(1);
+        cable.SetPin(kPinSck, true);
+        EXPECT_TRUE(cable.GetPin(kPinMiso)) << "an unopened cable's inputs read high";
+        ASSERT_EQ(cable.Problems().size(), 1u);
+        EXPECT_NE(cable.Problems()[0].find("USB FT232R A50285BI"), std::string::npos);
+        EXPECT_NE(cable.Problems()[0].find(c.said), std::string::npos) << cable.Problems()[0];
+        usb.open_error = 0;
+        cable.SetPin(kPinSck, false);
+        EXPECT_TRUE(usb.opened.empty()) << "a refused cable is not asked again at every pin";
+        cable.LetGo();
+        cable.SetPin(kPinSck, true);
+        EXPECT_EQ(usb.opened.size(), 1u);
+        EXPECT_TRUE(cable.Problems().empty());
+    }
+}
+
+TEST(UsbCable, ACablePulledOutReadsHighAndSaysSo) {
+    FakeUsb usb;
+    FtdiBackend cable(Lpt(), std::make_unique<FakeFtdi>(usb));
+    cable.Open();
+    cable.SelectPort(1);
+    cable.SetPin(kPinSck, false);
+    usb.transfer_error = ENODEV;
+    cable.WriteByte(0x20);
+    EXPECT_EQ(cable.ReadByte(), 0xFF);
+    ASSERT_EQ(cable.Problems().size(), 1u);
+    EXPECT_NE(cable.Problems()[0].find("связь прервалась"), std::string::npos);
+    EXPECT_TRUE(cable.GetPin(kPinMiso));
+    cable.LetGo();
+    EXPECT_EQ(usb.closes, 1);
+}
+
+TEST(UsbCable, WhatTheSearchFoundWrongIsSaid) {
+    FakeUsb usb;
+    usb.list_problems = {"Кабель USB FT232R найден, но недоступен."};
+    FtdiBackend cable(Lpt(), std::make_unique<FakeFtdi>(usb));
+    cable.Open();
+    EXPECT_EQ(cable.PortCount(), 1);
+    EXPECT_EQ(cable.Problems(), usb.list_problems);
+    // Without the library no cable is listed, and the user learns which package is missing.
+    usb.unavailable = "Библиотека libftdi1.so.2 не найдена.";
+    EXPECT_EQ(cable.PortCount(), 0);
+    EXPECT_EQ(cable.Problems(), std::vector<std::string>{usb.unavailable});
+}
+
+// The window counts the ports whenever it enables its commands; a search opens every device.
+TEST(UsbCable, CountingOftenDoesNotSearchOften) {
+    FakeUsb usb;
+    FtdiBackend cable(Lpt(), std::make_unique<FakeFtdi>(usb), std::chrono::hours(1));
+    cable.Open();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(cable.PortCount(), 1);
+    EXPECT_EQ(usb.searches, 1);
+}

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "core/programming/programming_test_support.hpp"
+#include "devices/chip_of_model.hpp"
+#include "hardware/programming_run.hpp"
+#include "hardware/simulated_ftdi.hpp"
+#include "hardware/spi_trace.hpp"
+#include "support/model_fixture.hpp"
+
+using namespace vertanum;
+using namespace vertanum::hardware;
+using namespace vertanum::programming_test;
+
+namespace {
+
+std::string Hex(int v) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", v);
+    return text;
+}
+
+// The wiring of a cable built otherwise: lines shuffled, RESET and MISO through inverters.
+CableDefinition ShuffledWiring() {
+    CableDefinition wiring;
+    wiring.Of(CableLine::Sck) = {0, false};
+    wiring.Of(CableLine::Mosi) = {1, false};
+    wiring.Of(CableLine::Miso) = {2, true};
+    wiring.Of(CableLine::Reset) = {3, true};
+    wiring.Of(CableLine::LoopDrive1) = {4, false};
+    wiring.Of(CableLine::LoopSense1) = {5, false};
+    wiring.Of(CableLine::LoopDrive2) = {6, false};
+    wiring.Of(CableLine::LoopSense2) = {7, false};
+    return wiring;
+}
+
+struct UsbRun {
+    int position;
+    CableDefinition wiring;
+};
+
+class EveryModelOnUsb : public ::testing::TestWithParam<UsbRun> {};
+
+std::vector<UsbRun> Runs() {
+    std::vector<UsbRun> runs;
+    for (int position = 0; position < 23; ++position) {
+        runs.push_back({position, CableDefinition::LptWiring()});
+    }
+    for (const FamilyFacts& facts : Families()) runs.push_back({facts.position, ShuffledWiring()});
+    return runs;
+}
+
+}  // namespace
+
+// The run as the window starts it, through the USB cable's byte path into the simulated cable:
+// one success message, and the chip holds exactly the document's images, fuses and locks.
+TEST_P(EveryModelOnUsb, ProgramsTheChipAsThroughTheParallelCable) {
+    const UsbRun run = GetParam();
+    const FamilyFacts& facts = FactsOfPosition(run.position);
+    vertanum::testing::Models models;
+    TDevices& model = models.New(run.position);
+    model.FirmwareOrigin = resources::ResourceOrigin::UserFolder;  // no stand-in question
+    const auto flash = model.FirmwareImage;
+    const auto eeprom = model.EepromImage;
+
+    FtdiSimulationSession session(ChipOfModel(model), {}, {}, run.wiring);
+    RecordingDisplay display;
+    RecordingMessages run_messages;
+    RecordingFrontEnd front_end;
+    EXPECT_EQ(ProgrammingRun(model, display, 1, run_messages, front_end), 1);
+    ASSERT_EQ(run_messages.Texts(), std::vector<std::string>{kSuccessMessage});
+
+    const SimulatedChip& chip = session.Chip();
+    EXPECT_TRUE(chip.Flash() == flash) << model.ClassName() << ": program memory differs";
+    if (facts.family != Family::Velkar) {
+        EXPECT_TRUE(chip.Eeprom() == eeprom);
+    }
+    if (facts.fuse >= 0) {
+        EXPECT_EQ(Hex(chip.FuseBits()), Hex(facts.fuse));
+    }
+    if (facts.fuse_high >= 0) {
+        EXPECT_EQ(Hex(chip.FuseHighBits()), Hex(facts.fuse_high));
+    }
+    EXPECT_EQ(Hex(chip.LockBits()), Hex(facts.lock));
+    EXPECT_FALSE(chip.ProgrammingEnabled());
+    EXPECT_EQ(chip.IgnoredWhileBusy(), 0u) << "an instruction came while the chip was busy";
+    EXPECT_TRUE(session.Backend().Problems().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllRegisteredModels, EveryModelOnUsb, ::testing::ValuesIn(Runs()),
+                         [](const ::testing::TestParamInfo<UsbRun>& param) {
+                             vertanum::testing::Models models;
+                             return models.At(param.param.position).ClassName() +
+                                    (param.param.wiring == CableDefinition::LptWiring()
+                                         ? std::string()
+                                         : "_Shuffled");
+                         });
+
+// Instructions as the link sends them: the bytes up to an answer read or a wait; and the
+// pin operations (RESET and SCK levels) in between.
+struct Shape {
+    std::uint64_t instructions = 0;
+    std::uint64_t pin_operations = 0;
+    // Transfers the instructions need: a long run of page loads goes in several.
+    std::uint64_t chunks = 0;
+};
+
+Shape ShapeOf(const SpiTrace& trace) {
+    Shape shape;
+    std::uint64_t bytes = 0;
+    auto end = [&] {
+        if (bytes == 0) return;
+        ++shape.instructions;
+        // 16 states a byte and the SCK-low one after the last byte written.
+        shape.chunks += (bytes * 16 + 1 + kFtdiChunk - 1) / kFtdiChunk;
+        bytes = 0;
+    };
+    for (const SpiEvent& e : trace.Events()) {
+        switch (e.kind) {
+            case SpiEvent::Kind::Sent:
+                ++bytes;
+                break;
+            case SpiEvent::Kind::Received:
+                ++bytes;
+                end();
+                break;
+            case SpiEvent::Kind::Wait:
+            case SpiEvent::Kind::Reset:
+            case SpiEvent::Kind::Clock:
+                end();
+                if (e.kind != SpiEvent::Kind::Wait) ++shape.pin_operations;
+                break;
+        }
+    }
+    end();
+    return shape;
+}
+
+// The byte path sends each instruction whole, its answer coming back in the same transfer, and
+// makes the same clock edges as the parallel cable.
+TEST(UsbCableRun, EachInstructionIsOneTransferWithTheParallelCablesClockEdges) {
+    for (const FamilyFacts& facts : Families()) {
+        SCOPED_TRACE(facts.name);
+        vertanum::testing::Models models;
+        TDevices& model = models.New(facts.position);
+        std::uint64_t lpt_bytes = 0;
+        {
+            SimulationSession session(facts.chip);
+            RecordingDisplay display;
+            ASSERT_EQ(model.ProgramDevice(display, 1), facts.success);
+            lpt_bytes = session.Cable().BytesClocked();
+        }
+        FtdiSimulationSession session(facts.chip);
+        SpiTrace trace;
+        std::uint64_t transfers = 0;
+        {
+            ScopedSpiTrace tracing(trace);
+            RecordingDisplay display;
+            ASSERT_EQ(model.ProgramDevice(display, 1), facts.success);
+            transfers = session.Backend().Transfers();
+        }
+        EXPECT_EQ(session.Cable().BytesClocked(), lpt_bytes);
+        const Shape shape = ShapeOf(trace);
+        EXPECT_GE(transfers, shape.instructions);
+        // Besides: opening the link and letting go, a handful of pin operations.
+        EXPECT_LE(transfers, shape.chunks + shape.pin_operations + 10)
+            << shape.instructions << " instructions, " << shape.chunks << " chunks, "
+            << shape.pin_operations << " pin operations";
+    }
+}
