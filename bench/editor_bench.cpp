@@ -2,47 +2,27 @@
 // stay far below what a person notices, so that the largest maps stay instant too.
 #include <benchmark/benchmark.h>
 
-#include "devices/krv/krv.hpp"
-#include "framework/device_registry.hpp"
+#include "editor_bench_support.hpp"
 #include "framework/editor/edit_posting.hpp"
-#include "framework/editor/editor_host.hpp"
-#include "framework/editor/editor_list.hpp"
-#include "framework/messages.hpp"
 #include "report/report_table.hpp"
 
 using namespace vertanum;
 
 namespace {
 
-constexpr int kKrvPosition = 7;
-
-struct Document {
-    RecordingMessages messages;
-    DeviceRegistry registry{DeviceContext{&messages, nullptr}};
-    EditorList editors;
-    HeadlessEditorHost host;
-    Document() { registry.BuildDeviceRegistry(); }
-    TDevices& Model() { return *registry.At(kKrvPosition); }
-    TInsDevices& Editor() { return *editors.At(kKrvPosition); }
-};
+using bench::Document;
+using bench::kKrvPosition;
 
 // The whole build of the KRV map (about 1 500 rows): factory images, decoding, rows.
 void BM_BuildEditorKrv(benchmark::State& state) {
-    Document doc;
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        if (doc.Editor().BuildEditor(doc.host, doc.Model()) != 0) state.SkipWithError("build");
-        rows = doc.Editor().Rows()->Count();
-        doc.Editor().CloseEditor();
-    }
-    state.counters["rows"] = static_cast<double>(rows);
+    bench::MeasureBuildEditor(state, kKrvPosition);
 }
 BENCHMARK(BM_BuildEditorKrv)->Unit(benchmark::kMicrosecond);
 
 // One access code, the costliest edit: it is compared with every other code of the rows.
 void BM_ApplyEditorKrvAccessCode(benchmark::State& state) {
-    Document doc;
-    doc.Editor().BuildEditor(doc.host, doc.Model());
+    Document doc(kKrvPosition);
+    doc.Build();
     int code = 0;
     std::string error;
     double refused = 0;
@@ -59,8 +39,8 @@ BENCHMARK(BM_ApplyEditorKrvAccessCode)->Unit(benchmark::kMicrosecond);
 
 // A toggle posted as the grid does it: checks, ApplyEditor, row value, Modified.
 void BM_PostRowValueKrvToggle(benchmark::State& state) {
-    Document doc;
-    doc.Editor().BuildEditor(doc.host, doc.Model());
+    Document doc(kKrvPosition);
+    doc.Build();
     bool on = false;
     for (auto _ : state) {
         on = !on;
@@ -92,8 +72,8 @@ BENCHMARK(BM_RowsOfTheLargestMapShape)->Unit(benchmark::kMicrosecond);
 
 // Filling the report table from the KRV rows.
 void BM_FillReportTableKrv(benchmark::State& state) {
-    Document doc;
-    doc.Editor().BuildEditor(doc.host, doc.Model());
+    Document doc(kKrvPosition);
+    doc.Build();
     ReportTable table;
     for (auto _ : state) {
         FillReportTable(*doc.Editor().Rows(), table);

@@ -4,66 +4,37 @@
 // two are measured side by side.
 #include <benchmark/benchmark.h>
 
-#include "framework/device_registry.hpp"
+#include "editor_bench_support.hpp"
 #include "framework/editor/edit_posting.hpp"
-#include "framework/editor/editor_host.hpp"
-#include "framework/editor/editor_list.hpp"
-#include "framework/messages.hpp"
 #include "text/display_text.hpp"
 
 using namespace vertanum;
 
 namespace {
 
-constexpr int kKrvPosition = 7;
+using bench::Document;
+using bench::kKrvPosition;
 constexpr int kFrastovenAPosition = 18;
 constexpr int kFrastovenNPosition = 19;
 constexpr int kFrastovenPTPosition = 20;
 
-struct Document {
-    RecordingMessages messages;
-    DeviceRegistry registry{DeviceContext{&messages, nullptr}};
-    EditorList editors;
-    HeadlessEditorHost host;
-    int position;
-    explicit Document(int at) : position(at) { registry.BuildDeviceRegistry(); }
-    TDevices& Model() { return *registry.At(position); }
-    TInsDevices& Editor() { return *editors.At(position); }
-};
-
-// The whole build: factory images, decoding, rows. "per_row" compares maps of any size.
-void BuildEditor(benchmark::State& state, int position) {
-    Document doc(position);
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        if (doc.Editor().BuildEditor(doc.host, doc.Model()) != 0) state.SkipWithError("build");
-        rows = doc.Editor().Rows()->Count();
-        doc.Editor().CloseEditor();
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-    // CPU time per row, shown with its unit (for example "240ns").
-    state.counters["per_row"] = benchmark::Counter(
-        static_cast<double>(rows),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
 void BM_BuildEditorFrastovenA(benchmark::State& state) {
-    BuildEditor(state, kFrastovenAPosition);
+    bench::MeasureBuildEditor(state, kFrastovenAPosition);
 }
 BENCHMARK(BM_BuildEditorFrastovenA)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildEditorKrvForComparison(benchmark::State& state) {
-    BuildEditor(state, kKrvPosition);
+    bench::MeasureBuildEditor(state, kKrvPosition);
 }
 BENCHMARK(BM_BuildEditorKrvForComparison)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildEditorFrastovenN(benchmark::State& state) {
-    BuildEditor(state, kFrastovenNPosition);
+    bench::MeasureBuildEditor(state, kFrastovenNPosition);
 }
 BENCHMARK(BM_BuildEditorFrastovenN)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildEditorFrastovenPT(benchmark::State& state) {
-    BuildEditor(state, kFrastovenPTPosition);
+    bench::MeasureBuildEditor(state, kFrastovenPTPosition);
 }
 BENCHMARK(BM_BuildEditorFrastovenPT)->Unit(benchmark::kMicrosecond);
 
@@ -71,7 +42,7 @@ BENCHMARK(BM_BuildEditorFrastovenPT)->Unit(benchmark::kMicrosecond);
 // back from the item text.
 void BM_PostRowValueFrastovenAPlace(benchmark::State& state) {
     Document doc(kFrastovenAPosition);
-    doc.Editor().BuildEditor(doc.host, doc.Model());
+    doc.Build();
     const auto& loops = doc.Editor().Rows()->Find("Part90Place124")->Items();
     std::size_t item = 0;
     for (auto _ : state) {
@@ -85,7 +56,7 @@ BENCHMARK(BM_PostRowValueFrastovenAPlace)->Unit(benchmark::kMicrosecond);
 // A zone name: the last pattern tried, then the text through the display's character set.
 void BM_PostRowValueFrastovenAZoneName(benchmark::State& state) {
     Document doc(kFrastovenAPosition);
-    doc.Editor().BuildEditor(doc.host, doc.Model());
+    doc.Build();
     bool other = false;
     for (auto _ : state) {
         other = !other;
