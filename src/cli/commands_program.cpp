@@ -100,6 +100,33 @@ std::string Joined(const std::vector<std::string>& words) {
     return out;
 }
 
+// Characters, not bytes: the help is read on a terminal.
+std::size_t Width(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// A paragraph broken between words into lines of the usage's width.
+std::string Wrapped(const std::string& paragraph, const std::string& first_indent,
+                    const std::string& indent) {
+    constexpr std::size_t kWidth = 86;
+    std::string out;
+    std::string line = first_indent;
+    std::stringstream words(paragraph);
+    std::string word;
+    bool line_empty = true;
+    while (words >> word) {
+        if (!line_empty && Width(line) + 1 + Width(word) > kWidth) {
+            out += line + "\n";
+            line = indent;
+            line_empty = true;
+        }
+        line += (line_empty ? "" : " ") + word;
+        line_empty = false;
+    }
+    return out + line + "\n";
+}
+
 }  // namespace
 
 const char* ProgramUsage() {
@@ -109,20 +136,20 @@ const char* ProgramUsage() {
             "\n"
             "Не каждая последовательность программирования встречает каждую неисправность:\n";
         for (const auto& s : kSequences) {
-            text += "  " + std::string(s.models) + " (" + hardware::ChipName(s.chip) + "): ";
             std::vector<std::string> notes;
             if (!s.reads_signature) notes.push_back("сигнатура не читается");
             if (!s.reads_fuses_and_lock_back) {
                 notes.push_back("fuse- и lock-биты обратно не читаются");
             }
             if (!s.has_eeprom) notes.push_back("EEPROM нет");
+            std::string line = std::string(s.models) + " (" + hardware::ChipName(s.chip) + "): ";
             if (notes.empty()) {
-                text += "все опции меняют исход\n";
-                continue;
+                line += "все опции меняют исход";
+            } else {
+                line += Joined(notes) + "; не меняют исход: " + Joined(FaultsNotMet(s));
+                if (!s.has_eeprom) line += "; stuck-eeprom неприменима";
             }
-            text += Joined(notes) + ";\n      не меняют исход: " + Joined(FaultsNotMet(s));
-            if (!s.has_eeprom) text += "; stuck-eeprom неприменима";
-            text += "\n";
+            text += Wrapped(line, "  ", "      ");
         }
         return text;
     }();
