@@ -73,8 +73,9 @@ int TfrmMain::OnlyFileName(const std::string& path, bool* backup_made) {
                                                  MessageButtons::OkCancel, MessageAnswer::Ok});
     if (answer != MessageAnswer::Ok) return -1;
     const TDevices* model = OpenModel();
-    const bool kept = KeepBackup(path, messages_, model && model->HasFile() ? model->FileName : "");
-    if (backup_made) *backup_made = kept;
+    const auto failure = KeepBackup(path, model && model->HasFile() ? model->FileName : "");
+    if (failure) messages_.Error(kBackupFailed);
+    if (backup_made) *backup_made = !failure;
     return 1;
 }
 

@@ -119,7 +119,9 @@ bool SaveDocument(Session& session, const std::string& target) {
     // The old version is kept as the .BAK; without one the save still goes on, as the
     // program's own Save does, since the file is replaced atomically either way.
     if (config::FileExists(target)) {
-        KeepBackup(target, session.messages, model.HasFile() ? model.FileName : "");
+        if (auto failure = KeepBackup(target, model.HasFile() ? model.FileName : "")) {
+            session.messages.Error(std::string(kBackupFailed) + "\r" + *failure);
+        }
     }
     const std::string previous = model.FileName;
     // Over its own file the document keeps the name it was loaded by, so the save can tell

@@ -109,6 +109,9 @@ class DocumentSafetyTest : public QObject {
             QCOMPARE(w->devSave(2, kKrv), -1);
         }
         QCOMPARE(ReadFile(path), kTheirs);
+        // The file cannot be its own backup; the window says so in its usual words.
+        QVERIFY(w.messages.shown.size() >= 2);
+        QCOMPARE(w.messages.shown[1].text, std::string("Невозможно создать backup файл."));
         QVERIFY(!w->Registry().At(kKrv)->HasFile());
         QVERIFY(w->Registry().At(kKrv)->Modified);
         // Once there is room, the file is replaced (without a backup of itself).

@@ -13,23 +13,18 @@ std::string BackupPathFor(const std::string& path) {
     return path.substr(0, dot) + ".BAK";
 }
 
-bool KeepBackup(const std::string& path, Messages& messages, const std::string& document) {
+std::optional<std::string> KeepBackup(const std::string& path, const std::string& document) {
     const std::string backup = BackupPathFor(path);
-    auto refuse = [&](const std::string& reason) {
-        messages.Error("Невозможно создать backup файл.\r" + reason);
-        return false;
-    };
     // Replacing the backup must never cost the file it is the backup of, nor the document.
     if (config::NameSameFile(backup, path)) {
-        return refuse("Файл " + path + " сам носит имя своей копии .BAK; он заменяется без копии.");
+        return "Файл " + path + " сам носит имя своей копии .BAK; он заменяется без копии.";
     }
     if (!document.empty() && config::NameSameFile(backup, document)) {
-        return refuse("Файл " + backup +
-                      " — документ, из которого сохраняются данные; он не заменён.");
+        return "Файл " + backup + " — документ, из которого сохраняются данные; он не заменён.";
     }
     config::FileError error;
-    if (!config::PlaceCopyOf(path, backup, &error)) return refuse(error.message);
-    return true;
+    if (!config::PlaceCopyOf(path, backup, &error)) return error.message;
+    return std::nullopt;
 }
 
 std::string ChangedOnDiskMessage(const std::string& path) {
