@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <utility>
@@ -219,10 +220,31 @@ bool PendingFile::Commit(const std::string& bytes, FileError* error, const Write
         Discard();
         return false;
     }
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Abandon(error, errno);
+    const bool must_be_new =
+        options.unchanged_since_read && !options.unchanged_since_read->content.has_value();
+    if (!Land(must_be_new)) {
+        if (errno != EEXIST) return Abandon(error, errno);
+        // Another program created the file after this one found none there.
+        Discard();
+        StillAsRead(path_, target_, *options.unchanged_since_read, error);
+        return false;
+    }
     temporary_.clear();
     SyncFolder(Folder(target_));
     return true;
+}
+
+bool PendingFile::Land(bool must_be_new) {
+    if (must_be_new) {
+        // A file that appears at the last moment is never replaced: the kernel checks and
+        // renames in one step, where the file system can.
+        if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(),
+                        RENAME_NOREPLACE) == 0) {
+            return true;
+        }
+        if (errno != EINVAL && errno != ENOSYS) return false;
+    }
+    return ::rename(temporary_.c_str(), target_.c_str()) == 0;
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, FileError* error,

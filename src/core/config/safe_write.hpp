@@ -47,6 +47,8 @@ class PendingFile {
           temporary_(std::move(temporary)),
           fd_(fd) {}
     void Discard();
+    // Renames the temporary file over the target; false with errno set when that failed.
+    bool Land(bool must_be_new);
     bool Abandon(FileError* error, int error_number);
 
     std::string path_;       // as the caller named it, for messages
