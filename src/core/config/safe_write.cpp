@@ -223,7 +223,7 @@ bool PendingFile::Commit(const std::string& bytes, FileError* error, const Write
     const bool must_be_new =
         options.unchanged_since_read && !options.unchanged_since_read->content.has_value();
     if (!Land(must_be_new)) {
-        if (errno != EEXIST) return Abandon(error, errno);
+        if (!must_be_new || errno != EEXIST) return Abandon(error, errno);
         // Another program created the file after this one found none there.
         Discard();
         StillAsRead(path_, target_, *options.unchanged_since_read, error);
