@@ -66,6 +66,12 @@ std::optional<ConfigurationFile> ConfigurationFile::Open(const std::string& path
     return file;
 }
 
+ConfigurationFile ConfigurationFile::Replacing(const std::string& path) {
+    ConfigurationFile file(path);
+    if (!FileExists(path)) file.as_read_ = ExpectedTarget{};
+    return file;
+}
+
 std::string ConfigurationFile::ReadString(std::string_view section, std::string_view key,
                                           std::string_view fallback) const {
     auto value = doc_.Get(text::Utf8ToCp1251OrThrow(section), text::Utf8ToCp1251OrThrow(key));

@@ -35,6 +35,11 @@ class ConfigurationFile {
     // reason) when the file exists but cannot be read.
     static std::optional<ConfigurationFile> Open(const std::string& path, FileError* error);
 
+    // An empty document that replaces whatever is at `path` now; a file that appears there only
+    // after this is not replaced (two programs creating one new file do not overwrite each
+    // other).
+    static ConfigurationFile Replacing(const std::string& path);
+
     const std::string& Path() const { return path_; }
 
     // What Open found at the path (the file's fingerprint, or that there was none); nothing for

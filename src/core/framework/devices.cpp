@@ -98,7 +98,7 @@ void TDevices::ReadNameBack(const config::ConfigurationFile& file) {
 
 std::int32_t TDevices::SaveWith(const std::function<void(config::ConfigurationFile&)>& write_keys) {
     config::FileError error;
-    auto file = SaveAsNewFile ? std::optional(config::ConfigurationFile(FileName))
+    auto file = SaveAsNewFile ? std::optional(config::ConfigurationFile::Replacing(FileName))
                               : config::ConfigurationFile::Open(FileName, &error);
     if (!file) {
         messages().Error("Невозможно сохранить файл " + FileName + ".\r" + error.message);

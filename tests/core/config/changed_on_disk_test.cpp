@@ -114,5 +114,17 @@ TEST(ChangedOnDisk, TheWriterChecksAgainJustBeforeReplacing) {
         EXPECT_TRUE(error.changed_on_disk);
         EXPECT_EQ(dir.Read(name), "theirs\r\n");
     }
-    EXPECT_EQ(dir.Listing(), "f.qcf new.qcf");
+    // A whole new file replaces what was there when it was made, never a file that came later.
+    auto fresh = config::ConfigurationFile::Replacing(dir.Path("late.qcf"));
+    fresh.WriteString("DEVICES", "Name", "mine");
+    dir.Write("late.qcf", "theirs\r\n");
+    config::FileError error;
+    EXPECT_FALSE(fresh.Save(&error));
+    EXPECT_TRUE(error.changed_on_disk);
+    EXPECT_EQ(dir.Read("late.qcf"), "theirs\r\n");
+    auto over = config::ConfigurationFile::Replacing(dir.Path("late.qcf"));
+    over.WriteString("DEVICES", "Name", "mine");
+    EXPECT_TRUE(over.Save(&error)) << error.message;
+    EXPECT_EQ(dir.Read("late.qcf"), "[DEVICES]\r\nName=mine\r\n");
+    EXPECT_EQ(dir.Listing(), "f.qcf late.qcf new.qcf");
 }
