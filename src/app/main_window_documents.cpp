@@ -77,8 +77,10 @@ int TfrmMain::OnlyFileName(const std::string& path, bool* backup_made) {
     const MessageAnswer answer = messages_.Show({MessageIcon::Question, OverwritePrompt(path),
                                                  MessageButtons::OkCancel, MessageAnswer::Ok});
     if (answer != MessageAnswer::Ok) return -1;
-    const bool moved = MoveToBackup(path, messages_);
-    if (backup_made) *backup_made = moved;
+    const TDevices* model = OpenModel();
+    const auto failure = KeepBackup(path, model && model->HasFile() ? model->FileName : "");
+    if (failure) messages_.Error(kBackupFailed);
+    if (backup_made) *backup_made = !failure;
     return 1;
 }
 
@@ -89,7 +91,6 @@ int TfrmMain::devSave(int mode, int position) {
     if ((mode & 3) == 0) return 1;
 
     const std::string previous_file = model->FileName;
-    bool backup_made = false;
     if (mode & 2) {
         const std::optional<std::string> chosen = dialogs_.SaveFileName(this);
         if (!chosen) return -1;
@@ -99,15 +100,24 @@ int TfrmMain::devSave(int mode, int position) {
             messages_.Error(error.message + ".\rФайл на диске не изменён.");
             return -1;
         }
-        const int check = OnlyFileName(*chosen, &backup_made);
+        const int check = OnlyFileName(*chosen);
         if (check < 0) return check;
         model->FileName = *chosen;
+        // The user agreed to replace what is there (now kept as its backup): a whole new file.
+        model->SaveAsNewFile = true;
     }
-    if (model->SaveConfig() < 0) {
-        // The save has already told the user why. The file that was there comes back, the
-        // document keeps its name and its unsaved changes.
-        if (backup_made) RestoreFromBackup(model->FileName);
+    const std::int32_t saved = model->SaveConfig();
+    model->SaveAsNewFile = false;
+    if (saved < 0) {
+        // The save has already told the user why; the file on disk is as it was, the document
+        // keeps its name and its unsaved changes.
         model->FileName = previous_file;
+        if (saved == kConfigChangedOnDisk) {
+            const MessageAnswer answer =
+                messages_.Show({MessageIcon::Question, "Сохранить документ под другим именем?",
+                                MessageButtons::YesNo, MessageAnswer::Yes});
+            if (answer == MessageAnswer::Yes) return devSave(2, position);
+        }
         return -1;
     }
     model->Modified = false;

@@ -8,6 +8,8 @@ namespace vertanum::cli {
 struct Command {
     const char* name;
     int (*run)(const std::vector<std::string>& args);
+    // What `vertanum-cli NAME --help` prints.
+    const char* usage;
 };
 
 // Every command of vertanum-cli.
@@ -22,5 +24,16 @@ int RunShow(const std::vector<std::string>& args);
 int RunSet(const std::vector<std::string>& args);
 int RunReport(const std::vector<std::string>& args);
 int RunProgram(const std::vector<std::string>& args);
+
+extern const char* const kModelsUsage;
+extern const char* const kNewUsage;
+extern const char* const kDumpUsage;
+extern const char* const kResaveUsage;
+extern const char* const kExportHexUsage;
+extern const char* const kShowUsage;
+extern const char* const kSetUsage;
+extern const char* const kReportUsage;
+// Built from the table of the faults each model's sequence can meet.
+const char* ProgramUsage();
 
 }  // namespace vertanum::cli

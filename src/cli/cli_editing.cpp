@@ -27,10 +27,13 @@ std::optional<std::vector<Edit>> EditsOf(const Arguments& args, const std::strin
 }
 
 std::unique_ptr<EditorSession> OpenEditor(const std::optional<std::string>& file,
-                                          const std::optional<std::string>& new_model) {
+                                          const std::optional<std::string>& new_model,
+                                          int* exit_code) {
+    if (exit_code) *exit_code = kExitFailed;
     auto s = std::make_unique<EditorSession>();
-    s->document = OpenDocument(file, new_model);
+    s->document = OpenDocument(file, new_model, exit_code);
     if (!s->document) return nullptr;
+    if (exit_code) *exit_code = kExitFailed;
     s->editor = s->editors.At(s->document->position);
     TDevices& model = s->Model();
     if (!s->editor || s->editor->BuildEditor(s->host, model) < 0) {
@@ -62,6 +65,11 @@ bool ApplyEdits(EditorSession& session, const std::vector<Edit>& edits,
     return true;
 }
 
+std::optional<std::string> DocumentFileOf(const Arguments& args) {
+    if (args.value("--new") || args.positional().empty()) return std::nullopt;
+    return args.positional()[0];
+}
+
 std::unique_ptr<EditorSession> OpenEditedDocument(const Arguments& args, const std::string& command,
                                                   int* exit_code) {
     const auto edits = EditsOf(args, command, exit_code);
@@ -73,8 +81,9 @@ std::unique_ptr<EditorSession> OpenEditedDocument(const Arguments& args, const s
     }
     std::optional<std::string> file;
     if (!new_model) file = args.positional()[0];
-    auto session = OpenEditor(file, new_model);
-    if (!session || !ApplyEdits(*session, *edits, "ничего не сделано")) {
+    auto session = OpenEditor(file, new_model, exit_code);
+    if (!session) return nullptr;
+    if (!ApplyEdits(*session, *edits, "ничего не сделано")) {
         *exit_code = kExitFailed;
         return nullptr;
     }

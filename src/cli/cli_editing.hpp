@@ -40,9 +40,11 @@ std::optional<Edit> ParseEdit(const std::string& word);
 std::optional<std::vector<Edit>> EditsOf(const Arguments& args, const std::string& command,
                                          int* exit_code);
 
-// Opens FILE or a new document of MODEL and builds its editor. Nothing, after saying why.
+// Opens FILE or a new document of MODEL and builds its editor. Nothing, after saying why, with
+// the exit code in `exit_code`.
 std::unique_ptr<EditorSession> OpenEditor(const std::optional<std::string>& file,
-                                          const std::optional<std::string>& new_model);
+                                          const std::optional<std::string>& new_model,
+                                          int* exit_code = nullptr);
 
 // Posts the edits one by one, as the grid does, running the rules each one arms before the
 // next. At the first refusal says the map's message and that `nothing_done` ("ничего не
@@ -50,6 +52,9 @@ std::unique_ptr<EditorSession> OpenEditor(const std::optional<std::string>& file
 // caller then drops.
 bool ApplyEdits(EditorSession& session, const std::vector<Edit>& edits,
                 const std::string& nothing_done);
+
+// The FILE a document command reads, when it reads one (and not --new MODEL).
+std::optional<std::string> DocumentFileOf(const Arguments& args);
 
 // What the document commands share: FILE or --new MODEL, opened with its editor and the --set
 // edits applied. Nothing, with the exit code, after a usage error, a failed load or a refused

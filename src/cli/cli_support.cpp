@@ -1,7 +1,5 @@
 #include "cli_support.hpp"
 
-#include <sys/stat.h>
-
 #include <iostream>
 
 #include "config/file_io.hpp"
@@ -67,14 +65,16 @@ int UsageError(const std::string& text) {
 }
 
 std::unique_ptr<Session> OpenDocument(const std::optional<std::string>& file,
-                                      const std::optional<std::string>& new_model) {
+                                      const std::optional<std::string>& new_model, int* exit_code) {
+    if (exit_code) *exit_code = kExitFailed;
     auto session = std::make_unique<Session>();
     session->registry.BuildDeviceRegistry();
     if (new_model) {
         session->position = session->registry.Find(*new_model);
         if (session->position < 0) {
-            std::cerr << "vertanum-cli: нет такой модели: " << *new_model
-                      << " (список: vertanum-cli models)\n";
+            const int code =
+                UsageError("нет такой модели: " + *new_model + " (список: vertanum-cli models)");
+            if (exit_code) *exit_code = code;
             return nullptr;
         }
     } else {
@@ -108,19 +108,6 @@ std::unique_ptr<Session> OpenDocument(const std::optional<std::string>& file,
     return session;
 }
 
-namespace {
-
-// Whether two paths name one file, however each is spelt.
-bool SameFile(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
-}  // namespace
-
 bool SaveDocument(Session& session, const std::string& target) {
     TDevices& model = *session.model;
     config::FileError error;
@@ -128,12 +115,18 @@ bool SaveDocument(Session& session, const std::string& target) {
         session.messages.Error(error.message + ".\rФайл на диске не изменён.");
         return false;
     }
-    const bool over_own_file = model.HasFile() && SameFile(target, model.FileName);
+    const bool over_own_file = model.HasFile() && config::NameSameFile(target, model.FileName);
     // The old version is kept as the .BAK; without one the save still goes on, as the
     // program's own Save does, since the file is replaced atomically either way.
-    if (config::FileExists(target)) CopyToBackup(target, session.messages);
+    if (config::FileExists(target)) {
+        if (auto failure = KeepBackup(target, model.HasFile() ? model.FileName : "")) {
+            session.messages.Error(std::string(kBackupFailed) + "\r" + *failure);
+        }
+    }
     const std::string previous = model.FileName;
-    model.FileName = target;
+    // Over its own file the document keeps the name it was loaded by, so the save can tell
+    // whether another program has changed the file since.
+    if (!over_own_file) model.FileName = target;
     model.SaveAsNewFile = !over_own_file;
     const bool saved = model.SaveConfig() >= 0;
     model.SaveAsNewFile = false;
@@ -143,6 +136,37 @@ bool SaveDocument(Session& session, const std::string& target) {
     }
     model.Modified = false;
     return true;
+}
+
+std::optional<config::FileLock> LockForUpdate(const std::string& path) {
+    config::FileError error;
+    auto lock = config::FileLock::Acquire(path, config::kLockPatience, &error);
+    if (!lock) std::cerr << "ошибка: " << error.message << "; ничего не сохранено\n";
+    return lock;
+}
+
+bool OutputsAreSafe(const std::string& command, const std::optional<std::string>& document,
+                    const std::vector<Output>& outputs) {
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const Output& out = outputs[i];
+        if (document && config::NameSameFile(out.path, *document)) {
+            UsageError(command + ": " + out.option + " " + out.path +
+                       " — это читаемый документ; он не заменяется, ничего не сделано");
+            return false;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (config::NameSameFile(out.path, outputs[j].path)) {
+                UsageError(command + ": " + outputs[j].option + " и " + out.option +
+                           " указывают один файл " + out.path + "; ничего не сделано");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void ReportFileError(const config::FileError& error) {
+    std::cerr << "ошибка: " << error.message << "\n";
 }
 
 std::optional<unsigned long> ParseAddress(const std::string& text) {

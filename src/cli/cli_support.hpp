@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "config/file_io.hpp"
+#include "config/file_lock.hpp"
 #include "framework/device_registry.hpp"
 #include "framework/messages.hpp"
 #include "resources/resource_store.hpp"
@@ -60,16 +62,38 @@ struct Session {
 };
 
 // Loads the document a command names: FILE (its model found by its Type), or a new document of
-// MODEL from its factory data. Nothing, after saying why on stderr, when that fails.
+// MODEL from its factory data. Nothing, after saying why on stderr, when that fails; the exit
+// code then goes to `exit_code` (a MODEL that is not registered is a usage error).
 std::unique_ptr<Session> OpenDocument(const std::optional<std::string>& file,
-                                      const std::optional<std::string>& new_model);
+                                      const std::optional<std::string>& new_model,
+                                      int* exit_code = nullptr);
 
-// Saves the loaded document to `target`. An existing file there is first copied to its .BAK (a
-// failed copy is reported and the save goes on), then replaced atomically: over the document's
-// own file by the file updated in place, over another file by a whole new file. A folder, a
-// device or a write-protected file is refused and left alone. False after saying why; the file
-// on disk is then as it was.
+// Saves the loaded document to `target`. An existing file there is first kept as its .BAK, with
+// its permissions and owner (a failed backup is reported and the save goes on), then replaced
+// atomically: over the document's own file by the file updated in place, over another file by a
+// whole new file. A folder, a device or a write-protected file is refused and left alone, and so
+// is the document's own file when another program has changed it since it was loaded. False
+// after saying why; the file on disk is then as it was.
 bool SaveDocument(Session& session, const std::string& target);
+
+// The file a command is about to read and replace, locked from the reading to the replacing, so
+// that two commands editing one file take turns and both keep their edits. Nothing, after saying
+// why, when another program keeps it locked too long.
+std::optional<config::FileLock> LockForUpdate(const std::string& path);
+
+// One file a command writes, with the option that names it.
+struct Output {
+    std::string option;
+    std::string path;
+};
+
+// Checked before a command does anything: no output replaces the document it reads (`document`,
+// when it reads one), and no two outputs name the same file. False after a usage error.
+bool OutputsAreSafe(const std::string& command, const std::optional<std::string>& document,
+                    const std::vector<Output>& outputs);
+
+// Says on stderr why a file could not be written.
+void ReportFileError(const config::FileError& error);
 
 // An unsigned number in decimal or 0x-hexadecimal.
 std::optional<unsigned long> ParseAddress(const std::string& text);

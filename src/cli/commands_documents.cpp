@@ -5,15 +5,22 @@
 #include "cli_editing.hpp"
 #include "cli_support.hpp"
 #include "config/file_io.hpp"
+#include "config/safe_write.hpp"
 #include "resources/intel_hex.hpp"
 
 namespace vertanum::cli {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> commands = {
-        {"models", RunModels},        {"new", RunNew},   {"dump", RunDump}, {"resave", RunResave},
-        {"export-hex", RunExportHex}, {"show", RunShow}, {"set", RunSet},   {"report", RunReport},
-        {"program", RunProgram},
+        {"models", RunModels, kModelsUsage},
+        {"new", RunNew, kNewUsage},
+        {"dump", RunDump, kDumpUsage},
+        {"resave", RunResave, kResaveUsage},
+        {"export-hex", RunExportHex, kExportHexUsage},
+        {"show", RunShow, kShowUsage},
+        {"set", RunSet, kSetUsage},
+        {"report", RunReport, kReportUsage},
+        {"program", RunProgram, ProgramUsage()},
     };
     return commands;
 }
@@ -40,8 +47,9 @@ int RunNew(const std::vector<std::string>& raw) {
         std::cerr << "vertanum-cli: файл " << out << " уже существует; он не изменён\n";
         return kExitFailed;
     }
-    auto session = OpenDocument(std::nullopt, args.positional()[0]);
-    if (!session) return kExitFailed;
+    int exit_code = kExitOk;
+    auto session = OpenDocument(std::nullopt, args.positional()[0], &exit_code);
+    if (!session) return exit_code;
     return SaveDocument(*session, out) ? kExitOk : kExitFailed;
 }
 
@@ -52,16 +60,6 @@ const std::vector<std::uint8_t>* MemoryOf(const TDevices& model, const std::stri
     if (which == "eeprom") return &model.EepromImage;
     return nullptr;
 }
-
-const char* const kResaveUsage =
-    "Использование: vertanum-cli resave FILE [-o OUT]\n"
-    "\n"
-    "Загружает FILE и сохраняет его заново, как команда «Сохранить»: сам FILE обновляется\n"
-    "на месте (всё, чем модель не владеет, остаётся байт в байт), а в OUT пишется новый файл.\n"
-    "Файл, который заменяется, сначала копируется рядом под тем же именем с расширением\n"
-    ".BAK (прежняя копия .BAK заменяется); если копия не удалась, об этом сообщается, и\n"
-    "сохранение продолжается. Файл заменяется целиком за один шаг: при ошибке он остаётся\n"
-    "прежним. Папка, устройство или файл, защищённый от записи, не заменяются.\n";
 
 }  // namespace
 
@@ -115,23 +113,29 @@ int RunDump(const std::vector<std::string>& raw) {
 }
 
 int RunResave(const std::vector<std::string>& raw) {
-    Arguments args(raw, {"-o"}, {"--help", "-h"});
-    if (args.has("--help") || args.has("-h")) {
-        std::cout << kResaveUsage;
-        return kExitOk;
-    }
+    Arguments args(raw, {"-o"}, {});
     if (!args.ok()) return UsageError("resave: " + args.error());
     if (args.positional().size() != 1) return UsageError("resave: нужно vertanum-cli resave FILE");
     const std::string file = args.positional()[0];
+    const std::string target = args.value("-o").value_or(file);
+    // Read and replaced under its lock, so that a concurrent edit is neither lost nor losing.
+    std::optional<config::FileLock> lock;
+    if (config::NameSameFile(target, file)) {
+        lock = LockForUpdate(file);
+        if (!lock) return kExitFailed;
+    }
     auto session = OpenDocument(file, std::nullopt);
     if (!session) return kExitFailed;
-    return SaveDocument(*session, args.value("-o").value_or(file)) ? kExitOk : kExitFailed;
+    return SaveDocument(*session, target) ? kExitOk : kExitFailed;
 }
 
 int RunExportHex(const std::vector<std::string>& raw) {
     Arguments args(raw, {"--new", "--flash", "--eeprom"}, {}, {"--set"});
     if (!args.ok()) return UsageError("export-hex: " + args.error());
     if (!args.value("--flash")) return UsageError("export-hex: нужно --flash OUT");
+    std::vector<Output> outputs = {{"--flash", *args.value("--flash")}};
+    if (auto eeprom = args.value("--eeprom")) outputs.push_back({"--eeprom", *eeprom});
+    if (!OutputsAreSafe("export-hex", DocumentFileOf(args), outputs)) return kExitUsage;
     int exit_code = kExitOk;
     auto session = OpenEditedDocument(args, "export-hex", &exit_code);
     if (!session) return exit_code;
@@ -140,18 +144,22 @@ int RunExportHex(const std::vector<std::string>& raw) {
         std::cerr << "vertanum-cli: у модели " << model.Name << " нет EEPROM\n";
         return kExitFailed;
     }
+    // Both files must be writable before either is written.
     config::FileError error;
-    if (!config::WriteFileAtomically(*args.value("--flash"),
-                                     resources::WriteIntelHex(model.FirmwareImage), &error)) {
-        std::cerr << "ошибка: " << error.message << "\n";
-        return kExitFailed;
-    }
-    if (auto eeprom = args.value("--eeprom")) {
-        if (!config::WriteFileAtomically(*eeprom, resources::WriteIntelHex(model.EepromImage),
-                                         &error)) {
-            std::cerr << "ошибка: " << error.message << "\n";
+    std::vector<config::PendingFile> files;
+    for (const Output& out : outputs) {
+        auto pending = config::PendingFile::Begin(out.path, &error);
+        if (!pending) {
+            ReportFileError(error);
             return kExitFailed;
         }
+        files.push_back(std::move(*pending));
+    }
+    if (!files[0].Commit(resources::WriteIntelHex(model.FirmwareImage), &error) ||
+        (files.size() > 1 &&
+         !files[1].Commit(resources::WriteIntelHex(model.EepromImage), &error))) {
+        ReportFileError(error);
+        return kExitFailed;
     }
     return kExitOk;
 }

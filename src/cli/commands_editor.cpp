@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -6,6 +7,7 @@
 #include "cli_editing.hpp"
 #include "cli_support.hpp"
 #include "config/file_io.hpp"
+#include "config/safe_write.hpp"
 #include "report/report_rtf.hpp"
 #include "report/report_text.hpp"
 
@@ -113,14 +115,20 @@ std::string RowsAsListing(const RowModel& rows) {
     return out;
 }
 
-bool WriteOutput(const std::optional<std::string>& path, const std::string& bytes) {
-    if (!path) {
+// Writes a command's result to its output file (begun before the document was opened) or to
+// stdout; false after saying why it could not.
+bool WriteOutput(std::optional<config::PendingFile>& file, const std::string& bytes) {
+    if (!file) {
+        errno = 0;
         std::cout << bytes;
-        return static_cast<bool>(std::cout.flush());
+        if (std::cout.flush()) return true;
+        std::cerr << "ошибка: не удалось вывести результат"
+                  << (errno ? ": " + config::DescribeErrno(errno) : std::string()) << "\n";
+        return false;
     }
     config::FileError error;
-    if (!config::WriteFileAtomically(*path, bytes, &error)) {
-        std::cerr << "ошибка: " << error.message << "\n";
+    if (!file->Commit(bytes, &error)) {
+        ReportFileError(error);
         return false;
     }
     return true;
@@ -135,7 +143,8 @@ int RunShow(const std::vector<std::string>& raw) {
     auto s = OpenEditedDocument(args, "show", &exit_code);
     if (!s) return exit_code;
     const std::string text = args.has("--json") ? RowsAsJson(s->Rows()) : RowsAsListing(s->Rows());
-    return WriteOutput(std::nullopt, text) ? kExitOk : kExitFailed;
+    std::optional<config::PendingFile> to_stdout;
+    return WriteOutput(to_stdout, text) ? kExitOk : kExitFailed;
 }
 
 int RunSet(const std::vector<std::string>& raw) {
@@ -161,10 +170,18 @@ int RunSet(const std::vector<std::string>& raw) {
     edits.insert(edits.end(), set_edits->begin(), set_edits->end());
     if (edits.empty()) return UsageError(usage);
 
-    auto s = OpenEditor(file, new_model);
-    if (!s) return kExitFailed;
+    const std::string target = out.value_or(file.value_or(""));
+    // Read and replaced under its lock: two commands editing one file take turns, and both keep
+    // their edits.
+    std::optional<config::FileLock> lock;
+    if (file && config::NameSameFile(target, *file)) {
+        lock = LockForUpdate(*file);
+        if (!lock) return kExitFailed;
+    }
+    auto s = OpenEditor(file, new_model, &exit_code);
+    if (!s) return exit_code;
     if (!ApplyEdits(*s, edits, "ничего не сохранено")) return kExitFailed;
-    return SaveDocument(*s->document, out.value_or(file.value_or(""))) ? kExitOk : kExitFailed;
+    return SaveDocument(*s->document, target) ? kExitOk : kExitFailed;
 }
 
 int RunReport(const std::vector<std::string>& raw) {
@@ -176,6 +193,17 @@ int RunReport(const std::vector<std::string>& raw) {
             "report: нужно vertanum-cli report (FILE | --new MODEL) --format text|rtf [-o OUT] "
             "[--set NAME=VALUE]…");
     }
+    const auto out = args.value("-o");
+    if (out && !OutputsAreSafe("report", DocumentFileOf(args), {{"-o", *out}})) return kExitUsage;
+    std::optional<config::PendingFile> file;
+    if (out) {
+        config::FileError error;
+        file = config::PendingFile::Begin(*out, &error);
+        if (!file) {
+            ReportFileError(error);
+            return kExitFailed;
+        }
+    }
     int exit_code = kExitOk;
     auto s = OpenEditedDocument(args, "report", &exit_code);
     if (!s) return exit_code;
@@ -185,7 +213,7 @@ int RunReport(const std::vector<std::string>& raw) {
         MakeReportDocument(table, s->Model().Caption, std::chrono::system_clock::now());
     const std::string bytes =
         *format == "rtf" ? WriteReportRtf(document) : WriteReportText(document);
-    return WriteOutput(args.value("-o"), bytes) ? kExitOk : kExitFailed;
+    return WriteOutput(file, bytes) ? kExitOk : kExitFailed;
 }
 
 }  // namespace vertanum::cli

@@ -1,7 +1,8 @@
 // vertanum-cli program: one programming run of a document, on the simulated cable or a real
 // parallel port, with a progress bar on the terminal.
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "cli_commands.hpp"
 #include "cli_editing.hpp"
 #include "cli_support.hpp"
+#include "config/safe_write.hpp"
 #include "devices/chip_of_model.hpp"
 #include "hardware/cable_ports.hpp"
 #include "hardware/port_access.hpp"
@@ -23,7 +25,7 @@ namespace {
 
 using namespace hardware;
 
-constexpr const char* kProgramUsage =
+constexpr const char* kProgramUsageHead =
     "Использование: vertanum-cli program (FILE | --new MODEL) --port ПОРТ [--trace FILE]\n"
     "                                    [--write-stand-in] [--set NAME=VALUE]…\n"
     "               vertanum-cli program --port list\n"
@@ -56,7 +58,110 @@ constexpr const char* kProgramUsage =
     "                      (можно несколько; файл не изменяется; отклонённая правка\n"
     "                      завершает команду до программирования)\n"
     "  --write-stand-in    на реальном порту записывать встроенную программу-заглушку\n"
-    "                      без вопроса (иначе ответ по умолчанию: не записывать)\n";
+    "                      без вопроса (иначе ответ по умолчанию: не записывать)\n"
+    "\n"
+    "Файл трассы записывается целиком за один шаг и не может быть самим документом; если\n"
+    "его нельзя записать, программирование не начинается.\n";
+
+// What each programming sequence reads back, and so which injected faults can change its
+// outcome; the sequence is that of the models on the chip.
+struct SequenceReach {
+    ChipType chip;
+    const char* models;
+    bool reads_signature;
+    bool reads_fuses_and_lock_back;
+    bool has_eeprom;
+};
+
+constexpr SequenceReach kSequences[] = {
+    {ChipType::ATmega8, "QV710, DORIMEN", true, true, true},
+    {ChipType::ATtiny26, "QIREL", true, true, true},
+    {ChipType::AT90LS4433, "KRV", true, false, true},
+    {ChipType::ATmega161, "Frastoven", true, false, true},
+    {ChipType::AT89S53, "Velkar, ZOZVelkar", false, false, false},
+};
+
+const SequenceReach* ReachOf(const TDevices& model) {
+    const auto chip = ChipOfModel(model);
+    for (const auto& s : kSequences) {
+        if (chip == s.chip) return &s;
+    }
+    return nullptr;
+}
+
+// The injected faults that a sequence never meets, as the option names say them.
+std::vector<std::string> FaultsNotMet(const SequenceReach& s) {
+    std::vector<std::string> faults;
+    if (!s.reads_signature) faults.push_back("signature=");
+    if (!s.reads_fuses_and_lock_back) {
+        faults.insert(faults.end(), {"wrong-fuse", "wrong-fuse-high", "wrong-lock"});
+    }
+    return faults;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& w : words) out += (out.empty() ? "" : ", ") + w;
+    return out;
+}
+
+// Characters, not bytes: the help is read on a terminal.
+std::size_t Width(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// A paragraph broken between words into lines of the usage's width.
+std::string Wrapped(const std::string& paragraph, const std::string& first_indent,
+                    const std::string& indent) {
+    constexpr std::size_t kWidth = 86;
+    std::string out;
+    std::string line = first_indent;
+    std::stringstream words(paragraph);
+    std::string word;
+    bool line_empty = true;
+    while (words >> word) {
+        if (!line_empty && Width(line) + 1 + Width(word) > kWidth) {
+            out += line + "\n";
+            line = indent;
+            line_empty = true;
+        }
+        line += (line_empty ? "" : " ") + word;
+        line_empty = false;
+    }
+    return out + line + "\n";
+}
+
+}  // namespace
+
+const char* ProgramUsage() {
+    static const std::string usage = [] {
+        std::string text = kProgramUsageHead;
+        text +=
+            "\n"
+            "Не каждая последовательность программирования встречает каждую неисправность:\n";
+        for (const auto& s : kSequences) {
+            std::vector<std::string> notes;
+            if (!s.reads_signature) notes.push_back("сигнатура не читается");
+            if (!s.reads_fuses_and_lock_back) {
+                notes.push_back("fuse- и lock-биты обратно не читаются");
+            }
+            if (!s.has_eeprom) notes.push_back("EEPROM нет");
+            std::string line = std::string(s.models) + " (" + hardware::ChipName(s.chip) + "): ";
+            if (notes.empty()) {
+                line += "все опции меняют исход";
+            } else {
+                line += Joined(notes) + "; не меняют исход: " + Joined(FaultsNotMet(s));
+                if (!s.has_eeprom) line += "; stuck-eeprom неприменима";
+            }
+            text += Wrapped(line, "  ", "      ");
+        }
+        return text;
+    }();
+    return usage.c_str();
+}
+
+namespace {
 
 // The status text and a bar with the percentage on stderr, redrawn only when either changes.
 class TerminalProgress : public ProgressDisplay {
@@ -140,6 +245,26 @@ class ProgramMessages : public Messages {
   private:
     bool write_stand_in_;
     TerminalMessages terminal_;
+};
+
+// The same run in a log: one line for each stage, no bar redrawn over itself.
+class LogProgress : public ProgressDisplay {
+  public:
+    void SetStatus(std::string_view text) override {
+        if (text == status_) return;
+        status_ = text;
+        if (status_.find_first_not_of(' ') != std::string::npos) std::cerr << status_ << "\n";
+    }
+    void SetMaximum(int) override {}
+    void SetPosition(int p) override { position_ = p; }
+    int Position() const override { return position_; }
+    void ShowPercentage(bool) override {}
+    void ProcessEvents() override {}
+    std::string Status() const override { return status_; }
+
+  private:
+    std::string status_;
+    int position_ = 0;
 };
 
 class TerminalFrontEnd : public ProgrammingFrontEnd {
@@ -266,20 +391,38 @@ std::optional<SimulatorSetup> ParseSimulator(const std::string& port_option, con
     return setup;
 }
 
-bool WriteTrace(const std::string& path, const SpiTrace& trace) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << trace.TimedText(CurrentClock().TicksPerMicrosecond());
-    out.close();
-    if (!out) {
-        std::cerr << "vertanum-cli: не удалось записать трассу в " << path << "\n";
+bool WriteTrace(config::PendingFile& file, const SpiTrace& trace) {
+    config::FileError error;
+    if (!file.Commit(trace.TimedText(CurrentClock().TicksPerMicrosecond()), &error)) {
+        ReportFileError(error);
+        std::cerr << "vertanum-cli: трасса не записана\n";
         return false;
     }
     return true;
 }
 
+// Says which of the injected faults the model's sequence never meets, so that a run that ends
+// well in spite of them is not taken for a run that met them.
+void WarnOfFaultsNotMet(const std::string& port_option, const TDevices& model) {
+    const SequenceReach* reach = ReachOf(model);
+    if (!reach || !port_option.starts_with("sim:")) return;
+    std::stringstream options(port_option.substr(4));
+    std::string option;
+    std::vector<std::string> idle;
+    while (std::getline(options, option, ',')) {
+        for (const std::string& fault : FaultsNotMet(*reach)) {
+            const bool matches = fault.ends_with("=") ? option.starts_with(fault) : option == fault;
+            if (matches) idle.push_back(option);
+        }
+    }
+    if (idle.empty()) return;
+    std::cerr << "внимание: последовательность модели " << model.Name
+              << " этого не читает, исход не изменится: " << Joined(idle) << "\n";
+}
+
 // The run itself, with the port library already bound.
 int RunOnBoundPort(Session& session, std::uint16_t port, bool write_stand_in,
-                   const std::optional<std::string>& trace_path) {
+                   std::optional<config::PendingFile>& trace_file) {
     if (IsDriverOpened() && port > GetLPTNumPorts()) {
         std::cerr << "vertanum-cli: порт " << port << " не найден (портов: " << GetLPTNumPorts()
                   << ")\n";
@@ -288,17 +431,20 @@ int RunOnBoundPort(Session& session, std::uint16_t port, bool write_stand_in,
     }
     SpiTrace trace;
     std::optional<ScopedSpiTrace> tracing;
-    if (trace_path) tracing.emplace(trace);
+    if (trace_file) tracing.emplace(trace);
     ProgramMessages messages(write_stand_in);
     TerminalFrontEnd front_end;
     std::int32_t result = -1;
-    {
+    if (::isatty(STDERR_FILENO)) {
         TerminalProgress progress;
+        result = ProgrammingRun(*session.model, progress, port, messages, front_end);
+    } else {
+        LogProgress progress;
         result = ProgrammingRun(*session.model, progress, port, messages, front_end);
     }
     if (result == 1) std::cout << "Время: " << front_end.elapsed << "\n";
     tracing.reset();
-    if (trace_path && !WriteTrace(*trace_path, trace)) return kExitFailed;
+    if (trace_file && !WriteTrace(*trace_file, trace)) return kExitFailed;
     return result == 1 ? kExitOk : kExitFailed;
 }
 
@@ -321,12 +467,7 @@ int ListCablePorts() {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& raw) {
-    Arguments args(raw, {"--new", "--port", "--trace"}, {"--write-stand-in", "--help", "-h"},
-                   {"--set"});
-    if (args.has("--help") || args.has("-h")) {
-        std::cout << kProgramUsage;
-        return kExitOk;
-    }
+    Arguments args(raw, {"--new", "--port", "--trace"}, {"--write-stand-in"}, {"--set"});
     if (!args.ok()) return UsageError("program: " + args.error());
     const auto port_text = args.value("--port");
     if (!port_text) return UsageError("program: нужен --port N или --port sim[:ОПЦИИ]");
@@ -349,20 +490,34 @@ int RunProgram(const std::vector<std::string>& raw) {
             port = static_cast<std::uint16_t>(*n);
         }
     }
+    // A trace that could not be written is found out before the device is touched.
+    std::optional<config::PendingFile> trace_file;
+    if (const auto trace_path = args.value("--trace")) {
+        if (!OutputsAreSafe("program", DocumentFileOf(args), {{"--trace", *trace_path}})) {
+            return kExitUsage;
+        }
+        config::FileError error;
+        trace_file = config::PendingFile::Begin(*trace_path, &error);
+        if (!trace_file) {
+            ReportFileError(error);
+            std::cerr << "vertanum-cli: трассу некуда записать; программирование не начато\n";
+            return kExitFailed;
+        }
+    }
     int exit_code = kExitOk;
     auto edited = OpenEditedDocument(args, "program", &exit_code);
     if (!edited) return exit_code;
     Session* session = edited->document.get();
-    const auto trace_path = args.value("--trace");
     const bool write_stand_in = args.has("--write-stand-in");
 
     if (simulated) {
         std::string error;
         auto setup = ParseSimulator(*port_text, *session->model, error);
         if (!setup) return UsageError("program: " + error);
+        WarnOfFaultsNotMet(*port_text, *session->model);
         SetPortFreeWaitDone(true);  // nobody else uses a simulated port
         SimulationSession bench(setup->chip, setup->faults, setup->cable);
-        return RunOnBoundPort(*session, port, write_stand_in, trace_path);
+        return RunOnBoundPort(*session, port, write_stand_in, trace_file);
     }
     if (!LoadPortLibrary(session->messages)) return kExitFailed;
     OpenTVicPort();
@@ -377,7 +532,7 @@ int RunProgram(const std::vector<std::string>& raw) {
             return kExitFailed;
         }
     }
-    const int code = RunOnBoundPort(*session, port, write_stand_in, trace_path);
+    const int code = RunOnBoundPort(*session, port, write_stand_in, trace_file);
     UnloadPortLibrary();
     return code;
 }

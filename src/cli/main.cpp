@@ -31,6 +31,9 @@ void Usage(std::ostream& out) {
            "по порядку, как в таблице параметров, без сохранения файла; отклонённая правка\n"
            "завершает команду с кодом 1, и ничего не делается.\n"
            "\n"
+           "Файлы вывода записываются целиком за один шаг и никогда не заменяют читаемый\n"
+           "документ. Подробности каждой команды: vertanum-cli КОМАНДА --help.\n"
+           "\n"
            "MODEL: имя класса (TKRV), имя модели (KRV, в любом регистре) или номер позиции (7).\n"
            "Коды завершения: 0 успех, 1 отказ или ошибка, 2 неверный вызов.\n";
 }
@@ -46,7 +49,14 @@ int main(int argc, char** argv) {
     const std::string command = args[0];
     args.erase(args.begin());
     for (const auto& entry : vertanum::cli::Commands()) {
-        if (command == entry.name) return entry.run(args);
+        if (command != entry.name) continue;
+        for (const std::string& word : args) {
+            if (word == "--help" || word == "-h") {
+                std::cout << entry.usage;
+                return 0;
+            }
+        }
+        return entry.run(args);
     }
     std::cerr << "vertanum-cli: неизвестная команда \"" << command << "\"\n";
     Usage(std::cerr);

@@ -1,5 +1,6 @@
 #include "report/report_layout.hpp"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -9,8 +10,8 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
+#include "config/safe_write.hpp"
 #include "report/report_rtf.hpp"
 #include "report/report_text.hpp"
 
@@ -35,11 +36,11 @@ ReportItem Text(double left, double top, double width, double height, QString te
     return {QRectF(left, top, width, height), std::move(text), size, false, false};
 }
 
+// Every export lands the way a configuration does: whole or not at all, never over a
+// write-protected file, keeping the permissions of the file it replaces.
 bool WriteWhole(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) return false;
-    return file.commit();
+    config::FileError error;
+    return config::WriteFileAtomically(path.toStdString(), bytes.toStdString(), &error);
 }
 
 }  // namespace
@@ -171,24 +172,18 @@ bool PrintReport(const std::vector<ReportPage>& pages, QPagedPaintDevice& device
 }
 
 bool ExportReportPdf(const ReportDocument& document, const QString& path) {
-    const QString temporary = path + ".part";
+    QByteArray pdf;
     {
-        QPdfWriter writer(temporary);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setTitle(kReportTitle);
         writer.setCreator("Вертанум");
         writer.setPageLayout(ReportPageLayout());
         writer.setResolution(300);
-        if (!PrintReport(LayOutReport(document), writer)) {
-            QFile::remove(temporary);
-            return false;
-        }
+        if (!PrintReport(LayOutReport(document), writer)) return false;
     }
-    QFile::remove(path);
-    if (!QFile::rename(temporary, path)) {
-        QFile::remove(temporary);
-        return false;
-    }
-    return true;
+    return WriteWhole(path, pdf);
 }
 
 bool ExportReportText(const ReportDocument& document, const QString& path) {

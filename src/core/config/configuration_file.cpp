@@ -57,10 +57,18 @@ std::string WordKey(unsigned word_address) {
 std::optional<ConfigurationFile> ConfigurationFile::Open(const std::string& path,
                                                          FileError* error) {
     ConfigurationFile file(path);
+    file.as_read_ = ExpectedTarget{};
     if (!FileExists(path)) return file;
     auto bytes = ReadWholeFile(path, kMaxConfigFileSize, error);
     if (!bytes) return std::nullopt;
     file.doc_ = IniDocument::Parse(*bytes);
+    file.as_read_->content = FingerprintOf(*bytes);
+    return file;
+}
+
+ConfigurationFile ConfigurationFile::Replacing(const std::string& path) {
+    ConfigurationFile file(path);
+    if (!FileExists(path)) file.as_read_ = ExpectedTarget{};
     return file;
 }
 
@@ -91,7 +99,7 @@ void ConfigurationFile::WriteInteger(std::string_view section, std::string_view 
 }
 
 bool ConfigurationFile::Save(FileError* error) const {
-    return WriteFileAtomically(path_, doc_.Serialize(), error);
+    return WriteFileAtomically(path_, doc_.Serialize(), error, WriteOptions{as_read_});
 }
 
 }  // namespace vertanum::config

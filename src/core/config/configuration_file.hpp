@@ -7,6 +7,7 @@
 
 #include "config/file_io.hpp"
 #include "config/ini_document.hpp"
+#include "config/safe_write.hpp"
 
 namespace vertanum::config {
 
@@ -34,7 +35,16 @@ class ConfigurationFile {
     // reason) when the file exists but cannot be read.
     static std::optional<ConfigurationFile> Open(const std::string& path, FileError* error);
 
+    // An empty document that replaces whatever is at `path` now; a file that appears there only
+    // after this is not replaced (two programs creating one new file do not overwrite each
+    // other).
+    static ConfigurationFile Replacing(const std::string& path);
+
     const std::string& Path() const { return path_; }
+
+    // What Open found at the path (the file's fingerprint, or that there was none); nothing for
+    // a document made new.
+    const std::optional<ExpectedTarget>& AsRead() const { return as_read_; }
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view fallback) const;
@@ -51,15 +61,21 @@ class ConfigurationFile {
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int64_t value);
 
-    // Writes the document to its path atomically. False (and the reason) when that failed; the
-    // file on disk is then exactly as it was.
+    // Writes the document to its path atomically. A document that was opened from its path
+    // replaces only the file it was read from: when another program has changed (or created)
+    // the file since, the save is refused (FileError::changed_on_disk). False (and the reason)
+    // when the save failed; the file on disk is then exactly as it was.
     bool Save(FileError* error) const;
+
+    // The fingerprint of the bytes Save writes.
+    FileFingerprint Fingerprint() const { return FingerprintOf(doc_.Serialize()); }
 
     const IniDocument& Document() const { return doc_; }
 
   private:
     std::string path_;
     IniDocument doc_;
+    std::optional<ExpectedTarget> as_read_;
 };
 
 }  // namespace vertanum::config

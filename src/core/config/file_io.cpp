@@ -5,41 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace vertanum::config {
 namespace {
-
-std::string Folder(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-// The file a path finally names, following symbolic links; the path itself when it does not
-// exist yet.
-std::string ResolveTarget(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) return resolved;
-    return path;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 void Fail(FileError* error, const std::string& what, const std::string& reason) {
     if (error) error->message = what + ": " + reason;
@@ -102,15 +73,36 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+FileFingerprint FingerprintOf(std::string_view bytes) {
+    // FNV-1a: quick, and more than enough to tell an edited file from the one that was read.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return {bytes.size(), hash};
+}
+
+bool NameSameFile(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat sa {};
+    struct stat sb {};
+    const bool a_exists = ::stat(a.c_str(), &sa) == 0;
+    const bool b_exists = ::stat(b.c_str(), &sb) == 0;
+    if (a_exists && b_exists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (a_exists != b_exists) return false;
+    std::error_code ea;
+    std::error_code eb;
+    const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
+    const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
+    return !ea && !eb && ca == cb;
+}
+
 bool IsRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-namespace {
-
-// Opens a regular file of at most `max_size` bytes for reading: a descriptor, or -1 with the
-// reason.
 int OpenRegularFile(const std::string& path, std::size_t max_size, FileError* error) {
     // Looked at before opening: opening a device can already do something, and a pipe would
     // wait for a writer for ever.
@@ -148,8 +140,6 @@ int OpenRegularFile(const std::string& path, std::size_t max_size, FileError* er
     }
     return fd;
 }
-
-}  // namespace
 
 bool CheckReadableFile(const std::string& path, std::size_t max_size, FileError* error) {
     const int fd = OpenRegularFile(path, max_size, error);
@@ -205,65 +195,6 @@ bool CheckSaveTarget(const std::string& path, FileError* error) {
         return false;
     }
     return true;
-}
-
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, FileError* error) {
-    if (!CheckSaveTarget(path, error)) return false;
-    const std::string target = ResolveTarget(path);
-    const std::string folder = Folder(target);
-    std::string pattern = target + ".tmp-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        Fail(error, "Невозможно сохранить файл " + path, errno);
-        return false;
-    }
-    const std::string temp(name.data());
-    auto abandon = [&](int e) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        Fail(error, "Невозможно сохранить файл " + path, e);
-        return false;
-    };
-
-    struct stat old {};
-    mode_t mode;
-    if (::stat(target.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0) return abandon(errno);
-    if (!WriteAll(fd, bytes)) return abandon(errno);
-    if (::fsync(fd) != 0) return abandon(errno);
-    if (::close(fd) != 0) {
-        int e = errno;
-        ::unlink(temp.c_str());
-        Fail(error, "Невозможно сохранить файл " + path, e);
-        return false;
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int e = errno;
-        ::unlink(temp.c_str());
-        Fail(error, "Невозможно сохранить файл " + path, e);
-        return false;
-    }
-    // The rename itself must reach the disk too, or a crash could bring the old file back.
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
-
-bool CopyFileAtomically(const std::string& from, const std::string& to, FileError* error) {
-    auto bytes = ReadWholeFile(from, static_cast<std::size_t>(1) << 30, error);
-    if (!bytes) return false;
-    return WriteFileAtomically(to, *bytes, error);
 }
 
 }  // namespace vertanum::config

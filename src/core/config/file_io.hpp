@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vertanum::config {
 
@@ -13,7 +15,24 @@ inline constexpr std::size_t kMaxConfigFileSize = 1024 * 1024;
 // What went wrong with a file, in Russian, for a message box.
 struct FileError {
     std::string message;
+    // Set when a save was refused because another program changed the file since it was read.
+    bool changed_on_disk = false;
 };
+
+// What a file held, to tell later whether another program has changed it since: its size and a
+// hash of its bytes. A file that was only touched, or written again with the same bytes, has
+// not changed.
+struct FileFingerprint {
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;
+    bool operator==(const FileFingerprint&) const = default;
+};
+
+FileFingerprint FingerprintOf(std::string_view bytes);
+
+// Whether two paths name one file however each is spelt (links, "./", "..", hard links), or
+// would name one file once it is created.
+bool NameSameFile(const std::string& a, const std::string& b);
 
 bool FileExists(const std::string& path);
 
@@ -23,15 +42,13 @@ bool FileExists(const std::string& path);
 std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t max_size,
                                          FileError* error);
 
+// Opens a regular file of at most `max_size` bytes for reading, refusing anything else without
+// waiting on it: a descriptor, or -1 with the reason.
+int OpenRegularFile(const std::string& path, std::size_t max_size, FileError* error);
+
 // Whether ReadWholeFile could take the file, found without reading it: a regular file of at
 // most `max_size` bytes that may be opened. False with the reason otherwise.
 bool CheckReadableFile(const std::string& path, std::size_t max_size, FileError* error);
-
-// Replaces the file at `path` with `bytes` so that the file is either the old one or the new one,
-// never something in between: the bytes go to a temporary file in the same folder, are flushed
-// to the disk and then renamed over the old file. A symbolic link is followed, so the link stays.
-// The old file's permissions are kept. Whatever CheckSaveTarget refuses is left alone.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, FileError* error);
 
 // Whether a save may put a file at `path`: nothing is there yet, or a regular file the user may
 // write. A folder, a pipe, a device or another non-regular file is never replaced, nor is a
@@ -41,9 +58,6 @@ bool CheckSaveTarget(const std::string& path, FileError* error);
 
 // Whether `path` names a regular file (following symbolic links).
 bool IsRegularFile(const std::string& path);
-
-// Copies a file, replacing the target atomically; used for .BAK copies.
-bool CopyFileAtomically(const std::string& from, const std::string& to, FileError* error);
 
 // The Russian description of an errno value.
 std::string DescribeErrno(int error_number);

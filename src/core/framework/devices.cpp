@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "framework/document_files.hpp"
+
 namespace vertanum {
 namespace {
 
@@ -79,7 +81,14 @@ std::int32_t TDevices::LoadEepromAndProgram(const std::string& eeprom_resource,
 std::optional<config::ConfigurationFile> TDevices::OpenConfigForLoad() {
     config::FileError error;
     auto file = config::ConfigurationFile::Open(FileName, &error);
-    if (!file) messages().Error(error.message);
+    if (!file) {
+        messages().Error(error.message);
+        return file;
+    }
+    FileAsLoaded.reset();
+    if (file->AsRead() && file->AsRead()->content) {
+        FileAsLoaded = FileAsSeen{FileName, *file->AsRead()->content};
+    }
     return file;
 }
 
@@ -89,11 +98,19 @@ void TDevices::ReadNameBack(const config::ConfigurationFile& file) {
 
 std::int32_t TDevices::SaveWith(const std::function<void(config::ConfigurationFile&)>& write_keys) {
     config::FileError error;
-    auto file = SaveAsNewFile ? std::optional(config::ConfigurationFile(FileName))
+    auto file = SaveAsNewFile ? std::optional(config::ConfigurationFile::Replacing(FileName))
                               : config::ConfigurationFile::Open(FileName, &error);
     if (!file) {
         messages().Error("Невозможно сохранить файл " + FileName + ".\r" + error.message);
         return kConfigNotSaved;
+    }
+    // Updating the file in place over what another program wrote since it was loaded would throw
+    // that program's work away. (A file that has gone is written afresh: nothing is lost.)
+    const auto& on_disk = file->AsRead();
+    if (!SaveAsNewFile && FileAsLoaded && FileAsLoaded->path == FileName && on_disk &&
+        on_disk->content && *on_disk->content != FileAsLoaded->fingerprint) {
+        messages().Error(ChangedOnDiskMessage(FileName));
+        return kConfigChangedOnDisk;
     }
     try {
         file->WriteString(config::kDevicesSection, "Name", Name);
@@ -104,9 +121,14 @@ std::int32_t TDevices::SaveWith(const std::function<void(config::ConfigurationFi
         return kConfigNotSaved;
     }
     if (!file->Save(&error)) {
+        if (error.changed_on_disk) {
+            messages().Error(ChangedOnDiskMessage(FileName));
+            return kConfigChangedOnDisk;
+        }
         messages().Error(error.message + ".\rФайл на диске не изменён.");
         return kConfigNotSaved;
     }
+    FileAsLoaded = FileAsSeen{FileName, file->Fingerprint()};
     return 0;
 }
 

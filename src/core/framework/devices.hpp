@@ -24,6 +24,7 @@ struct DeviceContext {
 inline constexpr std::int32_t kFactoryImageMissing = -10;  // the program resource is unreadable
 inline constexpr std::int32_t kConfigUnreadable = -11;     // the configuration file is unreadable
 inline constexpr std::int32_t kConfigNotSaved = -12;       // the configuration file was not saved
+inline constexpr std::int32_t kConfigChangedOnDisk = -13;  // another program changed it meanwhile
 
 inline constexpr const char* kNoFileName = "default.xxx";
 
@@ -55,6 +56,14 @@ class TDevices : public TDevicesAbstract {
     // Set while saving over a file that is not the document's own: SaveConfig then writes a
     // whole new file that replaces the one there at once, instead of updating it key by key.
     bool SaveAsNewFile = false;
+
+    // The document's file as this document last read or wrote it. A save over that file refuses
+    // to replace what another program has written there since (kConfigChangedOnDisk).
+    struct FileAsSeen {
+        std::string path;
+        config::FileFingerprint fingerprint;
+    };
+    std::optional<FileAsSeen> FileAsLoaded;
 
     // The class name, stored as "Type" in the configuration file.
     virtual std::string ClassName() const = 0;

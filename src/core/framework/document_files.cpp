@@ -1,8 +1,7 @@
 #include "framework/document_files.hpp"
 
-#include <cstdio>
-
 #include "config/file_io.hpp"
+#include "config/safe_write.hpp"
 
 namespace vertanum {
 
@@ -14,33 +13,23 @@ std::string BackupPathFor(const std::string& path) {
     return path.substr(0, dot) + ".BAK";
 }
 
-bool MoveToBackup(const std::string& path, Messages& messages) {
+std::optional<std::string> KeepBackup(const std::string& path, const std::string& document) {
     const std::string backup = BackupPathFor(path);
-    // Only files take part: a folder or a device at either name is neither moved nor removed.
-    if (!config::IsRegularFile(path) ||
-        (config::FileExists(backup) && !config::IsRegularFile(backup))) {
-        messages.Error("Невозможно создать backup файл.");
-        return false;
+    // Replacing the backup must never cost the file it is the backup of, nor the document.
+    if (config::NameSameFile(backup, path)) {
+        return "Файл " + path + " сам носит имя своей копии .BAK; он заменяется без копии.";
     }
-    std::remove(backup.c_str());
-    if (std::rename(path.c_str(), backup.c_str()) != 0) {
-        messages.Error("Невозможно создать backup файл.");
-        return false;
+    if (!document.empty() && config::NameSameFile(backup, document)) {
+        return "Файл " + backup + " — документ, из которого сохраняются данные; он не заменён.";
     }
-    return true;
-}
-
-bool RestoreFromBackup(const std::string& path) {
-    return std::rename(BackupPathFor(path).c_str(), path.c_str()) == 0;
-}
-
-bool CopyToBackup(const std::string& path, Messages& messages) {
     config::FileError error;
-    if (!config::CopyFileAtomically(path, BackupPathFor(path), &error)) {
-        messages.Error("Невозможно создать backup файл.\r" + error.message);
-        return false;
-    }
-    return true;
+    if (!config::PlaceCopyOf(path, backup, &error)) return error.message;
+    return std::nullopt;
+}
+
+std::string ChangedOnDiskMessage(const std::string& path) {
+    return "Файл " + path + " изменён другой программой после того, как был открыт.\r" +
+           "Данные не сохранены, файл на диске не изменён.";
 }
 
 }  // namespace vertanum

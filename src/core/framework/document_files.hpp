@@ -1,8 +1,7 @@
 #pragma once
 
+#include <optional>
 #include <string>
-
-#include "framework/messages.hpp"
 
 namespace vertanum {
 
@@ -10,16 +9,21 @@ namespace vertanum {
 // ".BAK" (added when it has none), in the same folder.
 std::string BackupPathFor(const std::string& path);
 
-// Makes the file at `path` its own backup by renaming it, replacing an older backup. A failure
-// is shown as "Невозможно создать backup файл." and the caller goes on; anything but a regular
-// file at either name is left where it is.
-bool MoveToBackup(const std::string& path, Messages& messages);
+// The message of a backup that could not be made; the save goes on.
+inline constexpr const char* kBackupFailed = "Невозможно создать backup файл.";
 
-// Undoes MoveToBackup after the new file could not be written, so the user's file is back.
-bool RestoreFromBackup(const std::string& path);
+// Keeps the file at `path`, about to be replaced, as its backup: a copy as the file is (its
+// permissions, owner and times, so a backup of a private file stays private) that replaces an
+// older backup only once it is whole. The file itself stays where it is until the save replaces
+// it. A backup that is a symbolic link is replaced as a link, never followed.
+//
+// No backup is made over the file itself (a name that already ends in .BAK) nor over
+// `document`, the file the document was read from. Nothing when the backup was made, else why
+// not (in Russian); the caller says kBackupFailed and goes on, as the save replaces the file in
+// one step either way.
+std::optional<std::string> KeepBackup(const std::string& path, const std::string& document = {});
 
-// Keeps a copy of the file at `path` as its backup and leaves the file where it is. A failure
-// is shown as "Невозможно создать backup файл." with the reason, and the caller goes on.
-bool CopyToBackup(const std::string& path, Messages& messages);
+// Why a save was refused: another program changed the file after the document was read from it.
+std::string ChangedOnDiskMessage(const std::string& path);
 
 }  // namespace vertanum

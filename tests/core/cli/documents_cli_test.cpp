@@ -63,7 +63,7 @@ TEST(CliDocuments, RefusalsAndUsageErrorsHaveTheirExitCodes) {
         {{"frobnicate"}, 2, "неизвестная команда"},
         {{"dump", "--new", "KRV"}, 2, "--memory"},
         {{"dump", "--new", "KRV", "--memory", "eeprom", "--from", "zz"}, 2, "--from"},
-        {{"dump", "--new", "NOSUCH", "--memory", "flash"}, 1, "нет такой модели"},
+        {{"dump", "--new", "NOSUCH", "--memory", "flash"}, 2, "нет такой модели"},
         {{"dump", "--new", "Velkar", "--memory", "eeprom"}, 1, "нет памяти eeprom"},
         {{"dump", "--new", "KRV", "--memory", "eeprom", "--from", "0x100"},
          1,

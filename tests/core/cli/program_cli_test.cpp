@@ -7,7 +7,7 @@ using vertanum::testing::RunCli;
 using vertanum::testing::TempFolder;
 
 TEST(CliProgram, ProgramsANewDocumentOnTheSimulatorWithAProgressBar) {
-    auto r = RunCli({"program", "--new", "QIREL", "--port", "sim"});
+    auto r = vertanum::testing::RunCliOnTerminal({"program", "--new", "QIREL", "--port", "sim"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.out.starts_with("Программирование завершено успешно\nВремя: 00:"));
     // Writing is the first half of the steps, verifying the second.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include "support/file_size_limit.hpp"
 #include "support/temp_folder.hpp"
 
 using namespace vertanum::config;
@@ -94,29 +95,7 @@ TEST(ConfigurationFile, AFileThatCannotBeReadIsRefusedWithAReason) {
     EXPECT_EQ(missing->ReadString("DEVICES", "Type", "NonType"), "NonType");
 }
 
-namespace {
-
-// Makes every write past `bytes` fail, as a full disk does, for the life of the object.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-  private:
-    rlimit old_{};
-    void (*old_handler_)(int) = nullptr;
-};
-
-}  // namespace
+using vertanum::testing::FileSizeLimit;
 
 TEST(ConfigurationFile, ASaveThatRunsOutOfSpaceLeavesTheOldFileWhole) {
     vertanum::testing::TempFolder dir;

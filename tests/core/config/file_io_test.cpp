@@ -1,4 +1,5 @@
 #include "config/file_io.hpp"
+#include "config/safe_write.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
