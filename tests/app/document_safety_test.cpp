@@ -11,6 +11,7 @@
 #include "app_test_support.hpp"
 #include "config/file_io.hpp"
 #include "report/report_layout.hpp"
+#include "report/report_preview.hpp"
 
 using namespace vertanum;
 using namespace vertanum::app;
@@ -143,6 +144,32 @@ class DocumentSafetyTest : public QObject {
         }
         QVERIFY(ReadFile(private_file).starts_with("{\\rtf"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // The open configuration is never replaced by a report export, however its path is spelt;
+    // any other file is written as usual.
+    void aReportExportNeverReplacesTheOpenDocument() {
+        QTemporaryDir dir;
+        const std::string document_path = dir.filePath("site.qcf").toStdString();
+        WriteFile(document_path, kTheirs);
+        TfrmPreview preview(ReportDocument{"КРВ", {{"MasterCode", "Код мастера", "1234"}}, "", ""});
+        preview.SetProtectedFile(QString::fromStdString(document_path));
+        for (const QString& spelt :
+             {QString::fromStdString(document_path), dir.path() + "/./site.qcf",
+              dir.path() + "/../" + QDir(dir.path()).dirName() + "/site.qcf"}) {
+            for (const char* filter : {"Текст (*.txt)", "Документ PDF (*.pdf)",
+                                       "Документ RTF (*.rtf)", "Подготовленный отчет (*.vrp)"}) {
+                QString why;
+                QVERIFY(!preview.ExportTo(spelt, filter, &why));
+                QVERIFY2(why.contains("открытый документ"), qPrintable(why));
+            }
+        }
+        QCOMPARE(ReadFile(document_path), kTheirs);
+
+        QString why;
+        QVERIFY(preview.ExportTo(dir.filePath("site.txt"), "Текст (*.txt)", &why));
+        QVERIFY(ReadFile(dir.filePath("site.txt").toStdString()).find("Код мастера") !=
+                std::string::npos);
     }
 };
 

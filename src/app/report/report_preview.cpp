@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "config/file_io.hpp"
+
 namespace vertanum::app {
 namespace {
 
@@ -223,6 +225,16 @@ void TfrmPreview::SaveAs() {
         &filter);
     if (path.isEmpty()) return;
     path = WithFilterExtension(path, filter);
+    QString why;
+    if (!ExportTo(path, filter, &why)) QMessageBox::critical(this, windowTitle(), why);
+}
+
+bool TfrmPreview::ExportTo(const QString& path, const QString& filter, QString* why) {
+    if (!protected_file_.isEmpty() &&
+        config::NameSameFile(path.toStdString(), protected_file_.toStdString())) {
+        *why = "Файл\n" + path + "\n— открытый документ; отчет в него не записан.";
+        return false;
+    }
     bool ok = false;
     if (filter.contains("*.pdf")) {
         ok = ExportReportPdf(document_, path);
@@ -233,7 +245,8 @@ void TfrmPreview::SaveAs() {
     } else {
         ok = SavePreparedReport(document_, path);
     }
-    if (!ok) QMessageBox::critical(this, windowTitle(), "Не удалось записать файл\n" + path);
+    if (!ok) *why = "Не удалось записать файл\n" + path;
+    return ok;
 }
 
 void TfrmPreview::Open() {

@@ -47,9 +47,16 @@ class TfrmPreview : public QDialog {
 
     // Replaces the report by a prepared one from a file.
     bool LoadPrepared(const QString& path);
+
+    // The open configuration, which no export may replace, however its path is spelt.
+    void SetProtectedFile(const QString& path) { protected_file_ = path; }
+    // Writes the report to `path` in the format a save-dialog `filter` names (a prepared report
+    // when it names none). False, with the message to show in `why`, when refused or not written.
+    bool ExportTo(const QString& path, const QString& filter, QString* why);
     QToolBar* ToolBar() const { return tool_bar_; }
 
   private:
+    QString protected_file_;
     void Render();
     QImage PageImage(std::size_t page) const;
     // The found text's box on its page label, in the label's pixels.

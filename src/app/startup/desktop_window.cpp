@@ -206,6 +206,7 @@ void DesktopWindow::ShowReport() {
     fstReportGetValue("TypePribor", type_pribor);
     TfrmPreview preview(MakeReportDocument(table, type_pribor, std::chrono::system_clock::now()),
                         this);
+    if (model->HasFile()) preview.SetProtectedFile(QString::fromStdString(model->FileName));
     if (options_.answer_preview) {
         options_.answer_preview(preview);
         return;
