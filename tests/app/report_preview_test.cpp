@@ -260,7 +260,8 @@ class ReportPreviewTest : public QObject {
         report.date = "28.12.2025";
         report.time = "23:59:59";
         report.records = {{"Addr", "Адрес", "1"}};
-        const ReportItem& title = LayOutReport(report)[0].items[1];
+        const std::vector<ReportPage> pages = LayOutReport(report);
+        const ReportItem& title = pages[0].items[1];
         QVERIFY(ReportTextWidth(title.text, title.point_size) <= title.box.width());
         QTemporaryDir dir;
         const QString pdf = dir.filePath("long.pdf");
