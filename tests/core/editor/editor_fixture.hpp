@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/krv/krv.hpp"
@@ -87,6 +90,35 @@ struct OpenEditor {
 };
 
 inline constexpr int kKrvPosition = 7;
+
+// The Names of a row's children, in display order.
+inline std::vector<std::string> ChildNames(const Row& row) {
+    std::vector<std::string> names;
+    for (const Row* child : row.Children()) names.push_back(child->Name());
+    return names;
+}
+
+// One accepted edit and the bytes of an image it changes (every other byte stays as it was).
+struct StoredBytes {
+    const char* row;
+    const char* text;
+    std::vector<std::pair<std::size_t, std::uint8_t>> bytes;
+};
+
+// Applies each edit to a new document of the model at `position` (after `prepare`, when given)
+// and expects it accepted and the image to differ from before exactly in the listed bytes.
+inline void ExpectStoresExactly(int position, const std::vector<StoredBytes>& cases,
+                                std::vector<std::uint8_t> TDevices::*image,
+                                const std::function<void(TDevices&)>& prepare = {}) {
+    for (const StoredBytes& c : cases) {
+        OpenEditor open(position);
+        if (prepare) prepare(open.Model());
+        auto expected = open.Model().*image;
+        for (auto [address, value] : c.bytes) expected.at(address) = value;
+        EXPECT_EQ(open.Apply(c.row, c.text), "") << c.row << "=" << c.text;
+        EXPECT_EQ(open.Model().*image, expected) << c.row << "=" << c.text;
+    }
+}
 inline constexpr int kQv710P001Position = 0;
 inline constexpr int kQirelPosition = 21;
 

@@ -10,12 +10,6 @@ namespace {
 
 const char* const kCheck = "Проверьте правильность ввода поля.";
 
-std::vector<std::string> ChildNames(const Row& parent) {
-    std::vector<std::string> names;
-    for (const Row* row : parent.Children()) names.push_back(row->Name());
-    return names;
-}
-
 }  // namespace
 
 TEST(FrastovenPTEditor, EveryValueOfEveryRowSurvivesSaveAndReopen) {

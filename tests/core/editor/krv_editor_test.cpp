@@ -113,11 +113,7 @@ TEST(KrvEditor, AccessCodesMustNotRepeatExceptZero) {
 }
 
 TEST(KrvEditor, EncodesEachRowIntoItsBytes) {
-    struct Case {
-        const char* row;
-        const char* text;
-        std::vector<std::pair<std::size_t, std::uint8_t>> bytes;
-    } cases[] = {
+    const std::vector<StoredBytes> cases = {
         {"MasterCode", "987", {{0xFE, 0x09}, {0xFF, 0x87}}},
         {"MasterCode", " 5 ", {{0xFE, 0x00}, {0xFF, 0x05}}},
         {"AccessCode1", "1234", {{0x00, 0x12}, {0x01, 0x34}}},
@@ -130,14 +126,8 @@ TEST(KrvEditor, EncodesEachRowIntoItsBytes) {
         {"Partition1_1", "1", {{0x40, 0x01}}},
         {"Partition45_17", "1", {{0xF2, 0x01}}},
     };
-    for (const auto& c : cases) {
-        OpenEditor open(kKrvPosition);
-        open.Model().EepromImage[0xF6] = 0xC0;
-        auto expected = open.Model().EepromImage;
-        for (auto [address, value] : c.bytes) expected[address] = value;
-        EXPECT_EQ(open.Apply(c.row, c.text), "") << c.row;
-        EXPECT_EQ(open.Model().EepromImage, expected) << c.row << "=" << c.text;
-    }
+    ExpectStoresExactly(kKrvPosition, cases, &TDevices::EepromImage,
+                        [](TDevices& model) { model.EepromImage[0xF6] = 0xC0; });
 }
 
 TEST(KrvEditor, AToggleOffClearsOnlyItsBit) {

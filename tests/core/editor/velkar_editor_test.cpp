@@ -35,12 +35,6 @@ struct RuledEditor {
     DependencyTimer timer;
 };
 
-std::vector<std::string> Children(const Row& row) {
-    std::vector<std::string> names;
-    for (const Row* child : row.Children()) names.push_back(child->Name());
-    return names;
-}
-
 }  // namespace
 
 TEST(VelkarEditor, ANewDocumentShowsTheWholeMapInItsOrder) {
@@ -54,7 +48,7 @@ TEST(VelkarEditor, ANewDocumentShowsTheWholeMapInItsOrder) {
     EXPECT_EQ(top,
               (std::vector<std::string>{"Parameters_an_train", "Adjusting_the_executive_output",
                                         "Adjusting_the_safe_sections", "Architecture", "Sound"}));
-    EXPECT_EQ(Children(open.RowNamed("Adjusting_the_executive_output")),
+    EXPECT_EQ(ChildNames(open.RowNamed("Adjusting_the_executive_output")),
               (std::vector<std::string>{"Initial_condition_of_executive_output",
                                         "Initial_condition_of_executive_output",
                                         "Initial_condition_of_executive_output", "Special_mode",
@@ -66,21 +60,21 @@ TEST(VelkarEditor, ANewDocumentShowsTheWholeMapInItsOrder) {
                                         "Temporary_parameters_for_executive_output2",
                                         "Temporary_parameters_for_executive_output3",
                                         "Temporary_parameters_for_executive_output4"}));
-    EXPECT_EQ(Children(open.RowNamed("Adjusting_an_including_an_output_K1_on_event")),
+    EXPECT_EQ(ChildNames(open.RowNamed("Adjusting_an_including_an_output_K1_on_event")),
               (std::vector<std::string>{"K1_Attention", "K1_Fire", "K1_Alarm", "K1_Fault",
                                         "Rel1_prz", "Rel1_pogr", "Rel1_trevd", "Rel1_ili"}));
-    EXPECT_EQ(Children(open.RowNamed("Adjusting_an_including_an_output_K2_on_event")),
+    EXPECT_EQ(ChildNames(open.RowNamed("Adjusting_an_including_an_output_K2_on_event")),
               (std::vector<std::string>{"K2_Attention", "K2_Fire", "K2_Alarm", "K2_Fault",
                                         "Rel2_trevd", "Rel2_pogd", "Rel2_oxr"}));
-    EXPECT_EQ(Children(open.RowNamed("Adjusting_an_including_an_output_K3_on_event")),
+    EXPECT_EQ(ChildNames(open.RowNamed("Adjusting_an_including_an_output_K3_on_event")),
               (std::vector<std::string>{"K3_Attention", "K3_Fire", "K3_Alarm", "K3_Fault",
                                         "Rel3_neisd", "Rel3_trevd", "Rel3_prz"}));
-    EXPECT_EQ(Children(open.RowNamed("Adjusting_an_including_an_output_K4_on_event")),
+    EXPECT_EQ(ChildNames(open.RowNamed("Adjusting_an_including_an_output_K4_on_event")),
               (std::vector<std::string>{"K4_Attention", "K4_Fire", "K4_Alarm", "K4_Fault",
                                         "Rel4_neisd", "Rel4_sos"}));
-    EXPECT_EQ(Children(open.RowNamed("Architecture")),
+    EXPECT_EQ(ChildNames(open.RowNamed("Architecture")),
               (std::vector<std::string>{"Ipaddr", "ModeJob", "TypeSegment", "Additional_modulas"}));
-    EXPECT_EQ(Children(open.RowNamed("Sound")),
+    EXPECT_EQ(ChildNames(open.RowNamed("Sound")),
               (std::vector<std::string>{"Dlitsiren", "Zumer", "Regum", "Kpisk", "Povtor"}));
 
     // The headings that share a Name keep their own captions.
@@ -273,11 +267,7 @@ TEST(VelkarEditor, EveryRowShowsEveryChoiceAfterSavingAndReopening) {
 }
 
 TEST(VelkarEditor, EncodesEachRowIntoItsBits) {
-    struct Case {
-        const char* row;
-        const char* text;
-        std::vector<std::pair<unsigned, std::uint8_t>> bytes;  // factory bytes that change
-    } cases[] = {
+    const std::vector<StoredBytes> cases = {
         {"Ipaddr", "Автономный", {{0x2F20, 255}}},
         {"Ipaddr", "автономный", {{0x2F20, 255}}},
         {"Ipaddr", " аВтОнОмНыЙ\t", {{0x2F20, 255}}},
@@ -343,13 +333,7 @@ TEST(VelkarEditor, EncodesEachRowIntoItsBits) {
         {"Rel1_vn2", "2", {}},
         {"Razd0_0_1", "x", {}},
     };
-    for (const auto& c : cases) {
-        OpenEditor open(kVelkarPosition);
-        auto expected = open.Model().FirmwareImage;
-        for (auto [address, value] : c.bytes) expected[address] = value;
-        EXPECT_EQ(open.Apply(c.row, c.text), "") << c.row << "=" << c.text;
-        EXPECT_EQ(open.Model().FirmwareImage, expected) << c.row << "=" << c.text;
-    }
+    ExpectStoresExactly(kVelkarPosition, cases, &TDevices::FirmwareImage);
 }
 
 TEST(VelkarEditor, RefusesWhatThePanelCannotTakeAndKeepsTheImage) {

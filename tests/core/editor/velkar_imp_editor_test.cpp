@@ -15,12 +15,6 @@ std::string ImpFile(const std::string& memory) {
     return "[DEVICES]\r\nName=VelkarIMP\r\nType=TVelkarIMP\r\n[MEMORY]\r\n" + memory;
 }
 
-std::vector<std::string> Children(const Row& row) {
-    std::vector<std::string> names;
-    for (const Row* child : row.Children()) names.push_back(child->Name());
-    return names;
-}
-
 }  // namespace
 
 TEST(VelkarImpEditor, TheBaseMapWithItsOwnDifferences) {
@@ -34,13 +28,13 @@ TEST(VelkarImpEditor, TheBaseMapWithItsOwnDifferences) {
     EXPECT_EQ(top, (std::vector<std::string>{
                        "Parameters_an_train", "Adjusting_the_executive_output",
                        "Adjusting_the_safe_sections", "Architecture", "Sound", "Guarding"}));
-    EXPECT_EQ(Children(open.RowNamed("Architecture")),
+    EXPECT_EQ(ChildNames(open.RowNamed("Architecture")),
               (std::vector<std::string>{"Ipaddr", "Additional_modulas"}));
-    EXPECT_EQ(Children(open.RowNamed("Sound")),
+    EXPECT_EQ(ChildNames(open.RowNamed("Sound")),
               (std::vector<std::string>{"Dlitsiren", "Zumer", "Regum", "Kpisk"}));
     EXPECT_EQ(open.RowNamed("Sound").Caption(), "Звук");
     EXPECT_EQ(open.RowNamed("Guarding").Caption(), "Охрана");
-    EXPECT_EQ(Children(open.RowNamed("Guarding")), (std::vector<std::string>{"Povtor"}));
+    EXPECT_EQ(ChildNames(open.RowNamed("Guarding")), (std::vector<std::string>{"Povtor"}));
     EXPECT_EQ(open.RowNamed("Povtor").Caption(), "Время реакции на повторное вторжение (мин.)");
     EXPECT_EQ(open.RowNamed("Povtor").Items(), *NumberItems(1, 10));
     const auto& siren = open.RowNamed("Dlitsiren").Items();

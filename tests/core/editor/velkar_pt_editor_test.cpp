@@ -98,11 +98,7 @@ TEST(VelkarPtEditor, EveryRowShowsEveryChoiceAfterSavingAndReopening) {
 }
 
 TEST(VelkarPtEditor, EncodesEachRowIntoItsBits) {
-    struct Case {
-        const char* row;
-        const char* text;
-        std::vector<std::pair<unsigned, std::uint8_t>> bytes;  // factory bytes that change
-    } cases[] = {
+    const std::vector<StoredBytes> cases = {
         {"Ipaddr", "Автономный", {{0x2F20, 255}}},
         {"Typ_iz3", "Пассивный", {{0x2F27, 0x03}}},
         {"T_viklsl", "30", {{0x2F28, 30}}},
@@ -122,13 +118,7 @@ TEST(VelkarPtEditor, EncodesEachRowIntoItsBits) {
         {"IncludeLight", "0", {{0x2F6E, 0x06}}},
         {"OnOffAutom", "x", {}},
     };
-    for (const auto& c : cases) {
-        OpenEditor open(kVelkarPTPosition);
-        auto expected = open.Model().FirmwareImage;
-        for (auto [address, value] : c.bytes) expected[address] = value;
-        EXPECT_EQ(open.Apply(c.row, c.text), "") << c.row << "=" << c.text;
-        EXPECT_EQ(open.Model().FirmwareImage, expected) << c.row << "=" << c.text;
-    }
+    ExpectStoresExactly(kVelkarPTPosition, cases, &TDevices::FirmwareImage);
 }
 
 TEST(VelkarPtEditor, RefusesOutOfRangeTimesAndChangesNothingOutsideItsRows) {
