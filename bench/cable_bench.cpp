@@ -15,8 +15,6 @@
 
 #include <cerrno>
 
-#include "framework/device_registry.hpp"
-#include "framework/messages.hpp"
 #include "hardware/clock.hpp"
 #include "hardware/ftdi_backend.hpp"
 #include "hardware/gpio_backend.hpp"
@@ -24,7 +22,7 @@
 #include "hardware/simulated_ftdi.hpp"
 #include "hardware/spi.hpp"
 #include "hardware/spi_trace.hpp"
-#include "resources/resource_store.hpp"
+#include "loaded_model.hpp"
 
 using namespace vertanum;
 using namespace vertanum::hardware;
@@ -117,18 +115,7 @@ void BM_SpiByteUsbBytePath(benchmark::State& state) {
     RunInstructions(state);
 }
 
-struct Document {
-    explicit Document(int position)
-        : resources(""), registry(DeviceContext{&messages, &resources}) {
-        registry.BuildDeviceRegistry();
-        model = registry.At(position);
-        model->LoadFactoryImage();
-    }
-    RecordingMessages messages;
-    resources::ResourceStore resources;
-    DeviceRegistry registry;
-    TDevices* model = nullptr;
-};
+using Document = bench::LoadedModel;
 
 // A whole Velkar run through the USB byte path into the simulated cable (the CPU it costs is
 // the benchmark's time), and the wall time a real one should take.

@@ -18,15 +18,13 @@
 #include <span>
 #include <string_view>
 
-#include "framework/device_registry.hpp"
-#include "framework/messages.hpp"
 #include "hardware/clock.hpp"
 #include "hardware/delays.hpp"
 #include "hardware/programming_run.hpp"
 #include "hardware/simulated_cable.hpp"
 #include "hardware/spi.hpp"
 #include "hardware/spi_trace.hpp"
-#include "resources/resource_store.hpp"
+#include "loaded_model.hpp"
 
 using namespace vertanum;
 using namespace vertanum::hardware;
@@ -42,19 +40,7 @@ struct Target {
     ChipType chip;
 };
 
-// A new document of the model at `position`, from the built-in images.
-struct Document {
-    explicit Document(int position)
-        : resources(""), registry(DeviceContext{&messages, &resources}) {
-        registry.BuildDeviceRegistry();
-        model = registry.At(position);
-        model->LoadFactoryImage();
-    }
-    RecordingMessages messages;
-    resources::ResourceStore resources;
-    DeviceRegistry registry;
-    TDevices* model = nullptr;
-};
+using Document = bench::LoadedModel;
 
 // The floor of one run, taken from its SPI trace on the virtual clock.
 double FloorMicroseconds(const Target& target) {

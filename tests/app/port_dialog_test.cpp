@@ -57,6 +57,15 @@ class PluggedUsb : public FtdiLibrary {
     std::vector<FtdiDeviceInfo>& devices_;
 };
 
+// The ports the dialog offers, in its order.
+QStringList ItemsOf(TfrmSelectPort& dialog) {
+    QStringList items;
+    for (int i = 0; i < dialog.edtSelectPort()->count(); ++i) {
+        items << dialog.edtSelectPort()->itemText(i);
+    }
+    return items;
+}
+
 }  // namespace
 
 class PortDialogTest : public QObject {
@@ -67,7 +76,11 @@ class PortDialogTest : public QObject {
 
     void itemsInPortOrder() {
         Bench bench(3);
-        QCOMPARE(ListPortItems(), (QStringList{"Порт 0378H", "Порт 0278H", "Порт 03BCH"}));
+        QTemporaryDir dir;
+        PortSettings settings(dir.filePath("vertanum.conf"));
+        int lpt = -1;
+        TfrmSelectPort dialog(lpt, settings);
+        QCOMPARE(ItemsOf(dialog), (QStringList{"Порт 0378H", "Порт 0278H", "Порт 03BCH"}));
         QCOMPARE(PortItemText(0xabc), QString("Порт 0ABCH"));
     }
 
@@ -133,7 +146,7 @@ class PortDialogTest : public QObject {
         int lpt = -1;
         {
             TfrmSelectPort dialog(lpt, settings);
-            QCOMPARE(ListPortItems(), (QStringList{"USB FT232R A1", "USB FT232H B2"}));
+            QCOMPARE(ItemsOf(dialog), (QStringList{"USB FT232R A1", "USB FT232H B2"}));
             dialog.edtSelectPort()->setCurrentIndex(1);
             dialog.btnSelectPortOk()->click();
         }

@@ -9,13 +9,6 @@ QString PortItemText(std::uint16_t base_address) {
     return "Порт " + QString("%1").arg(base_address, 4, 16, QChar('0')).toUpper() + "H";
 }
 
-QStringList ListPortItems() {
-    QStringList items;
-    // A parallel port's name is PortItemText of its base address.
-    for (const auto& port : hardware::ListPorts()) items << QString::fromStdString(port.name);
-    return items;
-}
-
 int CurrentPortNumber(const QString& stored_key, int stored_number) {
     if (stored_key.isEmpty()) return stored_number;
     const int number = hardware::FindPort(stored_key.toStdString());

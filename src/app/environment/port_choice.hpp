@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <cstdint>
 
 namespace vertanum::app {
@@ -9,10 +8,6 @@ namespace vertanum::app {
 // "Порт " + the base address as four upper-case hexadecimal digits + "H".
 QString PortItemText(std::uint16_t base_address);
 
-// The items of the port dialog from the bound port layer, in port-number order: a parallel port
-// by its base address, a GPIO or USB cable by its name. The layer's selected port is left at
-// the last one listed.
-QStringList ListPortItems();
 // LptPortNumber for the chosen cable as the ports stand now: the number of the port with the
 // stored key, -1 when that cable is not there (the dialog then asks); without a stored key the
 // stored number as it is.

@@ -18,10 +18,6 @@ const char* const kRange60 =
     "Проверьте правильность ввода поля.\rЗначение должно быть в пределах 1-60.";
 const char* const kNetworkMember = "В составе сети \"Мирдан\"";
 
-std::string VelkarFile(const std::string& memory) {
-    return "[DEVICES]\r\nName=Velkar\r\nType=TVelkar\r\n[MEMORY]\r\n" + memory;
-}
-
 // A built editor whose rules run on a timer the test fires.
 struct RuledEditor {
     RuledEditor() {
@@ -412,44 +408,35 @@ TEST(VelkarEditor, NamesThatAreNoRowOfTheMapChangeNothing) {
 }
 
 TEST(VelkarEditor, StoredBytesShowAsThePanelReadsThem) {
-    TempFolder dir;
-    struct Case {
-        const char* memory;
-        const char* row;
-        const char* shown;
-    } cases[] = {
-        {"$2F20=0\r\n", "Ipaddr", "Автономный"},
-        {"$2F20=31\r\n", "Ipaddr", "31"},
-        {"$2F20=32\r\n", "Ipaddr", "Автономный"},
-        {"$2F20=255\r\n", "Ipaddr", "Автономный"},
-        {"$2F22=0\r\n", "Dlitsiren", "Непрерывно"},
-        {"$2F22=225\r\n", "Dlitsiren", "225"},
-        {"$2F22=226\r\n", "Dlitsiren", "Непрерывно"},
-        // The reaction time is the stored sum less the siren duration while the sum is 1 to 30.
-        {"$2F22=10\r\n$2F23=15\r\n", "Povtor", "5"},
-        {"$2F22=4\r\n$2F23=6\r\n", "Povtor", "2"},
-        {"$2F22=10\r\n$2F23=3\r\n", "Povtor", "-7"},
-        {"$2F22=30\r\n$2F23=32\r\n", "Povtor", "5"},
-        {"$2F22=0\r\n$2F23=0\r\n", "Povtor", "5"},
-        // Numbers outside a list still show.
-        {"$2F28=0\r\n", "T_viklsl", "0"},
-        {"$2F29=200\r\n", "Zadvklsl1", "200"},
-        // Any byte but 0 is a present device.
-        {"$2F01=7\r\n", "Adr1", "1"},
-        {"$2F0B=0\r\n", "Adr11", "0"},
-        {"$2F71=2\r\n", "ModeJob", kNetworkMember},
-        {"$2F71=2\r\n", "TypeSegment", "Ведомый в сегменте"},
-        {"$2F31=0\r\n", "Nachrel1", "Активен"},
-        {"$2F31=0\r\n", "Nachrel2", "Пассивен"},
-        {"$2F52=0\r\n", "Zad_rel1", "Нет задержки"},
-        {"$2F5A=255\r\n", "Dl_paus1", "255"},
-    };
-    for (const auto& c : cases) {
-        const auto path = dir.Write("v.qcf", VelkarFile(c.memory));
-        OpenEditor open(kVelkarPosition, path);
-        ASSERT_EQ(open.result, 0) << c.memory;
-        EXPECT_EQ(open.RowNamed(c.row).Value(), c.shown) << c.memory;
-    }
+    ExpectShownAfterLoading(
+        kVelkarPosition, "Velkar",
+        {
+            {"$2F20=0\r\n", "Ipaddr", "Автономный"},
+            {"$2F20=31\r\n", "Ipaddr", "31"},
+            {"$2F20=32\r\n", "Ipaddr", "Автономный"},
+            {"$2F20=255\r\n", "Ipaddr", "Автономный"},
+            {"$2F22=0\r\n", "Dlitsiren", "Непрерывно"},
+            {"$2F22=225\r\n", "Dlitsiren", "225"},
+            {"$2F22=226\r\n", "Dlitsiren", "Непрерывно"},
+            // The reaction time is the stored sum less the siren duration while the sum is 1 to 30.
+            {"$2F22=10\r\n$2F23=15\r\n", "Povtor", "5"},
+            {"$2F22=4\r\n$2F23=6\r\n", "Povtor", "2"},
+            {"$2F22=10\r\n$2F23=3\r\n", "Povtor", "-7"},
+            {"$2F22=30\r\n$2F23=32\r\n", "Povtor", "5"},
+            {"$2F22=0\r\n$2F23=0\r\n", "Povtor", "5"},
+            // Numbers outside a list still show.
+            {"$2F28=0\r\n", "T_viklsl", "0"},
+            {"$2F29=200\r\n", "Zadvklsl1", "200"},
+            // Any byte but 0 is a present device.
+            {"$2F01=7\r\n", "Adr1", "1"},
+            {"$2F0B=0\r\n", "Adr11", "0"},
+            {"$2F71=2\r\n", "ModeJob", kNetworkMember},
+            {"$2F71=2\r\n", "TypeSegment", "Ведомый в сегменте"},
+            {"$2F31=0\r\n", "Nachrel1", "Активен"},
+            {"$2F31=0\r\n", "Nachrel2", "Пассивен"},
+            {"$2F52=0\r\n", "Zad_rel1", "Нет задержки"},
+            {"$2F5A=255\r\n", "Dl_paus1", "255"},
+        });
 }
 
 TEST(VelkarEditor, TheReactionTimeIsKeptAddedToTheSirenDuration) {

@@ -9,13 +9,7 @@
 using namespace vertanum;
 using namespace vertanum::testing;
 
-namespace {
-
-std::string ImpFile(const std::string& memory) {
-    return "[DEVICES]\r\nName=VelkarIMP\r\nType=TVelkarIMP\r\n[MEMORY]\r\n" + memory;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(VelkarImpEditor, TheBaseMapWithItsOwnDifferences) {
     OpenEditor open(kVelkarIMPPosition);
@@ -92,30 +86,22 @@ TEST(VelkarImpEditor, TheReactionTimeIsStoredAsItIsAndShownOnlyWithinItsList) {
     ASSERT_TRUE(open.Post("Povtor", "3").accepted);
     EXPECT_EQ(open.Model().FirmwareImage[0x2F23], 3);
 
-    TempFolder dir;
-    struct Case {
-        const char* memory;
-        const char* row;
-        const char* shown;
-    } cases[] = {
-        {"$2F23=0\r\n", "Povtor", ""},
-        {"$2F23=11\r\n", "Povtor", ""},
-        {"$2F23=10\r\n", "Povtor", "10"},
-        {"$2F23=1\r\n", "Povtor", "1"},
-        {"$2F22=0\r\n", "Dlitsiren", "Непрерывно"},
-        {"$2F22=31\r\n", "Dlitsiren", "31"},
-        // The list offers 32 to 255 and the panel keeps them: they show as chosen.
-        {"$2F22=32\r\n", "Dlitsiren", "32"},
-        {"$2F22=255\r\n", "Dlitsiren", "255"},
-    };
-    for (const auto& c : cases) {
-        const auto path = dir.Write("i.qcf", ImpFile(c.memory));
-        OpenEditor reopened(kVelkarIMPPosition, path);
-        ASSERT_EQ(reopened.result, 0) << c.memory;
-        EXPECT_EQ(reopened.RowNamed(c.row).Value(), c.shown) << c.memory;
-    }
+    ExpectShownAfterLoading(
+        kVelkarIMPPosition, "VelkarIMP",
+        {
+            {"$2F23=0\r\n", "Povtor", ""},
+            {"$2F23=11\r\n", "Povtor", ""},
+            {"$2F23=10\r\n", "Povtor", "10"},
+            {"$2F23=1\r\n", "Povtor", "1"},
+            {"$2F22=0\r\n", "Dlitsiren", "Непрерывно"},
+            {"$2F22=31\r\n", "Dlitsiren", "31"},
+            // The list offers 32 to 255 and the panel keeps them: they show as chosen.
+            {"$2F22=32\r\n", "Dlitsiren", "32"},
+            {"$2F22=255\r\n", "Dlitsiren", "255"},
+        });
     // A row without a value takes a choice like any other.
-    const auto path = dir.Write("i.qcf", ImpFile("$2F23=11\r\n"));
+    TempFolder dir;
+    const auto path = dir.Write("i.qcf", VelkarModelFile("VelkarIMP", "$2F23=11\r\n"));
     OpenEditor reopened(kVelkarIMPPosition, path);
     ASSERT_TRUE(reopened.Post("Povtor", "7").accepted);
     EXPECT_EQ(reopened.Model().FirmwareImage[0x2F23], 7);
@@ -165,7 +151,7 @@ TEST(VelkarImpEditor, TheSpecialModeAndDisarmingReactionsSurviveSavingAndReopeni
     EXPECT_FALSE(reopened.RowNamed("Nachrel4").ReadOnly());
 
     // A file written without the added keys reads them as 0.
-    const auto old_file = dir.Write("old.qcf", ImpFile("$2F20=3\r\n"));
+    const auto old_file = dir.Write("old.qcf", VelkarModelFile("VelkarIMP", "$2F20=3\r\n"));
     OpenEditor old(kVelkarIMPPosition, old_file);
     ASSERT_EQ(old.result, 0);
     for (unsigned address : {0x2F6Eu, 0x2F6Fu, 0x2F70u}) {

@@ -17,10 +17,6 @@ const char* const kRange30 =
 const char* const kRange60 =
     "Проверьте правильность ввода поля.\rЗначение должно быть в пределах 1-60.";
 
-std::string PtFile(const std::string& memory) {
-    return "[DEVICES]\r\nName=VelkarPT\r\nType=TVelkarPT\r\n[MEMORY]\r\n" + memory;
-}
-
 }  // namespace
 
 TEST(VelkarPtEditor, ANewDocumentShowsTheMapWithTheFactorySettings) {
@@ -140,7 +136,7 @@ TEST(VelkarPtEditor, RefusesOutOfRangeTimesAndChangesNothingOutsideItsRows) {
 
 TEST(VelkarPtEditor, OutputTwoFollowsTheMaskOfOutputOne) {
     TempFolder dir;
-    const auto path = dir.Write("p.qcf", PtFile("$2F34=6\r\n"));
+    const auto path = dir.Write("p.qcf", VelkarModelFile("VelkarPT", "$2F34=6\r\n"));
     OpenEditor open(kVelkarPTPosition, path);
     ASSERT_EQ(open.result, 0);
     EXPECT_EQ(open.Model().FirmwareImage[0x2F3F], 6);
@@ -184,7 +180,7 @@ TEST(VelkarPtEditor, OutputTwoAttentionGroupsSurviveSavingAndReopening) {
     EXPECT_EQ(reopened.RowNamed("Rel2_ili2_sl1").Value(), "0");
 
     // A file without them opens with the groups empty.
-    const auto old_file = dir.Write("old.qcf", PtFile("$2F20=5\r\n"));
+    const auto old_file = dir.Write("old.qcf", VelkarModelFile("VelkarPT", "$2F20=5\r\n"));
     OpenEditor old(kVelkarPTPosition, old_file);
     ASSERT_EQ(old.result, 0);
     EXPECT_EQ(old.RowNamed("Ipaddr").Value(), "5");

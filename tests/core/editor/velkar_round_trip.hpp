@@ -27,6 +27,31 @@ inline constexpr int kVelkar9Position = 13;
 inline constexpr int kVelkarIMPPosition = 14;
 inline constexpr int kZOZVelkarPosition = 22;
 
+// A file of a Velkar model (class name without the leading T) holding these MEMORY keys.
+inline std::string VelkarModelFile(const std::string& name, const std::string& memory) {
+    return "[DEVICES]\r\nName=" + name + "\r\nType=T" + name + "\r\n[MEMORY]\r\n" + memory;
+}
+
+// A row as a file with these MEMORY keys shows it.
+struct ShownAfterLoading {
+    const char* memory;
+    const char* row;
+    const char* shown;
+};
+
+// Opens a file of the model at `position` (Name `name`) for each case and expects the row to
+// show its value.
+inline void ExpectShownAfterLoading(int position, const std::string& name,
+                                    const std::vector<ShownAfterLoading>& cases) {
+    TempFolder dir;
+    for (const auto& c : cases) {
+        const auto path = dir.Write("v.qcf", VelkarModelFile(name, c.memory));
+        OpenEditor open(position, path);
+        ASSERT_EQ(open.result, 0) << c.memory;
+        EXPECT_EQ(open.RowNamed(c.row).Value(), c.shown) << c.memory;
+    }
+}
+
 struct RoundTripPlan {
     // Rows whose shown value is not what was chosen, as their map documents.
     std::set<std::string> excepted;

@@ -165,10 +165,6 @@ const Patterns& P() {
     return patterns;
 }
 
-int Group(const std::smatch& m, int group) {
-    return std::stoi(m.str(static_cast<std::size_t>(group)));
-}
-
 // The stored byte of a place value, or false (with the refusal) for a loop the network lacks.
 bool LoopOfValue(const std::string& text, std::uint8_t& loop, std::string& error_text) {
     std::smatch m;
@@ -176,8 +172,8 @@ bool LoopOfValue(const std::string& text, std::uint8_t& loop, std::string& error
         loop = 0;
         return true;
     }
-    const int q = Group(m, 2);
-    const int l = Group(m, 4);
+    const int q = GroupNumber(m, 2);
+    const int l = GroupNumber(m, 4);
     if (q < 1 || q > kPanels || l < 1 || l > 2) {
         error_text = kCheckInputText;
         return false;
@@ -221,30 +217,30 @@ void TInsFrastovenADevices::ApplyValue(const std::string& row_name, const std::s
     const Patterns& p = P();
     std::smatch m;
     if (p.loop_type.Match(row_name, m)) {
-        const int q = Group(m, 2);
-        const int l = Group(m, 4);
+        const int q = GroupNumber(m, 2);
+        const int l = GroupNumber(m, 4);
         if (IsLoop(q, l)) StoreLoopBit(image, q, l, kLoopTypeBit, text != kFireLoop);
         return;
     }
     if (p.block_disarming.Match(row_name, m) || p.block_arming.Match(row_name, m)) {
         const int bit = m.str(1) == "BlockReGuard" ? kBlockDisarmingBit : kBlockArmingBit;
-        const int q = Group(m, 2);
-        const int l = Group(m, 4);
+        const int q = GroupNumber(m, 2);
+        const int l = GroupNumber(m, 4);
         if (!IsLoop(q, l)) return;
         const std::int32_t value = StrToInt(text);
         if (value == 0 || value == 1) StoreLoopBit(image, q, l, bit, value == 1);
         return;
     }
     if (p.place.Match(row_name, m)) {
-        const int partition = Group(m, 2);
-        const int n = Group(m, 4);
+        const int partition = GroupNumber(m, 2);
+        const int n = GroupNumber(m, 4);
         if (partition < 1 || partition > kPartitions || n < 1 || n > kPlaces) return;
         std::uint8_t loop = 0;
         if (LoopOfValue(text, loop, error_text)) image.at(PlaceByte(partition, n)) = loop;
         return;
     }
     if (p.partition90_place.Match(row_name, m)) {
-        const int n = Group(m, 2);
+        const int n = GroupNumber(m, 2);
         if (n < 1 || n > kPartition90Places) return;
         std::uint8_t loop = 0;
         if (LoopOfValue(text, loop, error_text)) image.at(kPartition90Bytes + n) = loop;

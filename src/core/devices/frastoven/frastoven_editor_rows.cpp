@@ -150,10 +150,6 @@ const Patterns& P() {
     return patterns;
 }
 
-int Group(const std::smatch& m, int group) {
-    return std::stoi(m.str(static_cast<std::size_t>(group)));
-}
-
 }  // namespace
 
 std::int32_t TrimmedNumber(const std::string& text) {
@@ -285,7 +281,7 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
     }
 
     if (p.subscriber.Match(row_name, m)) {
-        const int i = Group(m, 2);
+        const int i = GroupNumber(m, 2);
         if (i < 1 || i > kUpperLevelSubscriber) return true;
         std::uint8_t& byte = image.at(map.subscribers + static_cast<std::size_t>(i));
         if (i == kUpperLevelSubscriber) {
@@ -302,14 +298,14 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
     }
 
     if (p.relay_state.Match(row_name, m)) {
-        const int r = Group(m, 2);
+        const int r = GroupNumber(m, 2);
         if (r >= 1 && r <= kRelays) StoreBit(image, kRelayStates, r - 1, text != kRelayOff);
         return true;
     }
 
     if (p.relay_event.Match(row_name, m)) {
-        const int r = Group(m, 2);
-        const int n = Group(m, 4);
+        const int r = GroupNumber(m, 2);
+        const int n = GroupNumber(m, 4);
         if (r < 1 || r > kRelays || !HasEvent(map, n)) return true;
         const std::int32_t value = StrToInt(text);
         if (value == 0 || value == 1) StoreBit(image, kRelayEvents + r, n - 1, value == 1);
@@ -317,7 +313,7 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
     }
 
     if (p.relay_delay.Match(row_name, m)) {
-        const int r = Group(m, 2);
+        const int r = GroupNumber(m, 2);
         if (r < 1 || r > kRelays) return true;
         std::uint8_t delay = 0;
         if (text != kNoDelay && !ByteValue(text, delay, error_text)) return true;
@@ -326,7 +322,7 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
     }
 
     if (p.buzzer_event.Match(row_name, m)) {
-        const int n = Group(m, 2);
+        const int n = GroupNumber(m, 2);
         if (!HasEvent(map, n)) return true;
         const std::int32_t value = StrToInt(text);
         if (value == 0 || value == 1) StoreBit(image, kBuzzerEvents, n - 1, value == 1);
@@ -334,7 +330,7 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
     }
 
     if (p.alarm_word.Match(row_name, m)) {
-        const int k = Group(m, 2);
+        const int k = GroupNumber(m, 2);
         if (k >= 1 && k <= static_cast<int>(map.alarm_word_rows.size())) {
             error_text = text::WriteDisplayText(image, AlarmWordField(map, k), text);
         }
@@ -342,7 +338,7 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
     }
 
     if (p.zone_name.Match(row_name, m)) {
-        const int z = Group(m, 2);
+        const int z = GroupNumber(m, 2);
         if (z >= 1 && z <= map.zones) {
             error_text = text::WriteDisplayText(image, ZoneNameField(map, z), text);
         }
@@ -350,7 +346,7 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
     }
 
     if (p.message.Match(row_name, m)) {
-        if (const ConsoleMessage* message = MessageNumbered(map, Group(m, 2))) {
+        if (const ConsoleMessage* message = MessageNumbered(map, GroupNumber(m, 2))) {
             error_text = text::WriteDisplayText(image, {message->address, kMessageWidth}, text);
         }
         return true;

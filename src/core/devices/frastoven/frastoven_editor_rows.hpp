@@ -99,6 +99,11 @@ struct NamePattern {
     std::regex pattern;
 };
 
+// The number a matched Name holds in `group` (at most three digits, so it always fits).
+inline int GroupNumber(const std::smatch& m, int group) {
+    return std::stoi(m.str(static_cast<std::size_t>(group)));
+}
+
 // The events of Фрастовен-А, in row order (bit 1 has no event).
 extern const ConsoleEvent kConsoleEvents[7];
 // The same without the event numbered `n`.
