@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTest>
 
+#include "../support/file_owner.hpp"
 #include "../support/file_size_limit.hpp"
 #include "app_test_support.hpp"
 #include "config/file_io.hpp"
@@ -17,20 +18,10 @@ using namespace vertanum;
 using namespace vertanum::app;
 using namespace vertanum::app::testing;
 
+using vertanum::testing::Owner;
+using vertanum::testing::OwnerOf;
+
 namespace {
-
-struct Owner {
-    mode_t mode = 0;
-    uid_t uid = 0;
-    gid_t gid = 0;
-    bool operator==(const Owner&) const = default;
-};
-
-Owner OwnerOf(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return {};
-    return {st.st_mode, st.st_uid, st.st_gid};
-}
 
 const std::string kTheirs = "[DEVICES]\r\nName=KRV\r\nType=TKRV\r\n[MEMORY]\r\n$00FE=1\r\n";
 

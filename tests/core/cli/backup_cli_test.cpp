@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/file_owner.hpp"
 #include "support/run_cli.hpp"
 #include "support/temp_folder.hpp"
 
@@ -14,20 +15,10 @@ using vertanum::testing::CliResult;
 using vertanum::testing::RunCli;
 using vertanum::testing::TempFolder;
 
+using vertanum::testing::Owner;
+using vertanum::testing::OwnerOf;
+
 namespace {
-
-struct Owner {
-    mode_t mode = 0;
-    uid_t uid = 0;
-    gid_t gid = 0;
-    bool operator==(const Owner&) const = default;
-};
-
-Owner OwnerOf(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return {};
-    return {st.st_mode, st.st_uid, st.st_gid};
-}
 
 bool IsLink(const std::string& path) {
     struct stat st {};
