@@ -17,6 +17,22 @@ class SpiBytePath {
     virtual std::uint8_t ReadByte() = 0;
     // Everything queued is on the lines when this returns (before a wait is timed).
     virtual void Flush() = 0;
+
+    // The shortest time SCK may stay at one level for the target on the cable, set by the link
+    // before its first byte: the cable makes every half bit at least this long by its own clock.
+    virtual void SetMinimumPhase(double microseconds) { minimum_phase_us_ = microseconds; }
+    double MinimumPhase() const { return minimum_phase_us_; }
+
+    // Holds the lines as they are for `microseconds`, timed by the cable's own clock inside its
+    // stream, so the host waits on no round trip. False when the cable cannot: the link then
+    // flushes and waits on the host's clock.
+    virtual bool Idle(double microseconds) {
+        (void)microseconds;
+        return false;
+    }
+
+  private:
+    double minimum_phase_us_ = 0.0;
 };
 
 }  // namespace vertanum::hardware
