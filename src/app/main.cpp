@@ -4,16 +4,21 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <iostream>
 
 #include "application_identity.hpp"
 #include "main_window.hpp"
 #include "screenshot.hpp"
 #include "startup/desktop_window.hpp"
+#include "startup/information_options.hpp"
 #include "startup/instance_handover.hpp"
 #include "startup/qt_translations.hpp"
 #include "startup/startup_checks.hpp"
 
 int main(int argc, char* argv[]) {
+    if (const auto answered = vertanum::app::AnswerInformationOption(argc, argv, std::cout)) {
+        return *answered;
+    }
     QApplication application(argc, argv);
     vertanum::app::SetApplicationIdentity();
     vertanum::app::InstallQtTranslations();

@@ -35,7 +35,10 @@ void Usage(std::ostream& out) {
            "документ. Подробности каждой команды: vertanum-cli КОМАНДА --help.\n"
            "\n"
            "MODEL: имя класса (TKRV), имя модели (KRV, в любом регистре) или номер позиции (7).\n"
-           "Коды завершения: 0 успех, 1 отказ или ошибка, 2 неверный вызов.\n";
+           "Коды завершения: 0 успех, 1 отказ или ошибка, 2 неверный вызов.\n"
+           "\n"
+           "  --help       эта справка\n"
+           "  --version    версия программы\n";
 }
 
 }  // namespace
@@ -45,6 +48,15 @@ int main(int argc, char** argv) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         Usage(args.empty() ? std::cerr : std::cout);
         return args.empty() ? 2 : 0;
+    }
+    if (args[0] == "--version") {
+        std::cout << "vertanum-cli " VERTANUM_VERSION "\n";
+        return 0;
+    }
+    // Hidden: one command name a line, so that shell completion offers whatever commands exist.
+    if (args[0] == "--commands") {
+        for (const auto& entry : vertanum::cli::Commands()) std::cout << entry.name << "\n";
+        return 0;
     }
     const std::string command = args[0];
     args.erase(args.begin());
