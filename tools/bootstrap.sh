@@ -11,6 +11,8 @@ packages=(
     qt6-multimedia-dev fonts-liberation
     qt6-translations-l10n  # Qt's own dialogs (open, save, print) in Russian
     libgpiod-dev libftdi1-dev
+    # The Debian package (tools/package) and its checks (packaging/tests/check-package)
+    dpkg-dev file lintian appstream desktop-file-utils
 )
 
 missing=()

@@ -1,5 +1,7 @@
 // Draws the application icon and the two logo pictures of the splash window into a folder:
 //   vertanum_draw_desktop_pictures src/app/assets
+// or only the icon, in another size, for the sizes a desktop's icon theme looks for:
+//   vertanum_draw_desktop_pictures --icon SIZE FILE.png
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -88,6 +90,14 @@ QImage Logo(bool left) {
 
 int main(int argc, char* argv[]) {
     QGuiApplication application(argc, argv);
+    if (argc == 4 && QString::fromLatin1(argv[1]) == "--icon") {
+        const int size = QString::fromLatin1(argv[2]).toInt();
+        if (size < 16 || size > 1024) {
+            std::fprintf(stderr, "%s: icon size %s out of 16..1024\n", argv[0], argv[2]);
+            return 2;
+        }
+        return Icon(size).save(QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;

@@ -1,0 +1,131 @@
+# What the Debian package adds to `cmake --install` (manual pages, shell completion, cable access
+# rules, AppStream metadata, icons in every size, copyright and changelog) and how CPack builds
+# the package (tools/package).
+include(GNUInstallDirs)
+
+set(VERTANUM_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
+    "Where the cable access rules go, under the install prefix or absolute")
+set(VERTANUM_HOMEPAGE "https://vertanum.example/" CACHE STRING
+    "The program's home page; the AppStream screenshots are under it, in images/")
+set(VERTANUM_PACKAGE_MAINTAINER "Vertanum maintainers <maintainers@vertanum.example>")
+
+set(packaging_source ${PROJECT_SOURCE_DIR}/packaging)
+set(packaging_build ${PROJECT_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${packaging_build})
+
+# The newest changelog entry names the version being packaged: a new version needs its entry.
+file(STRINGS ${packaging_source}/debian/changelog changelog_head LIMIT_COUNT 1)
+if(NOT changelog_head MATCHES "^vertanum \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/debian/changelog: the first entry is not version "
+                        "${PROJECT_VERSION}: ${changelog_head}")
+endif()
+
+# The release date for AppStream: the newest changelog entry's (" -- NAME  Sun, 13 Dec 2026 …").
+file(STRINGS ${packaging_source}/debian/changelog changelog_trailers REGEX "^ -- ")
+list(GET changelog_trailers 0 changelog_trailer)
+if(NOT changelog_trailer MATCHES ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    message(FATAL_ERROR "packaging/debian/changelog: no date in \"${changelog_trailer}\"")
+endif()
+set(release_day ${CMAKE_MATCH_1})
+set(release_year ${CMAKE_MATCH_3})
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months ${CMAKE_MATCH_2} release_month)
+math(EXPR release_month "${release_month} + 1" OUTPUT_FORMAT DECIMAL)
+string(LENGTH "${release_day}" day_digits)
+if(day_digits EQUAL 1)
+    set(release_day "0${release_day}")
+endif()
+if(release_month LESS 10)
+    set(release_month "0${release_month}")
+endif()
+set(VERTANUM_RELEASE_DATE "${release_year}-${release_month}-${release_day}")
+
+# Manual pages from the programs' own help, so that they never say less or other than the help.
+set(man_pages)
+function(vertanum_man_page target summary)
+    set(page ${packaging_build}/${target}.1.gz)
+    add_custom_command(
+        OUTPUT ${page}
+        COMMAND ${packaging_source}/man/make-manpage $<TARGET_FILE:${target}> "${summary}" ${ARGN}
+                > ${packaging_build}/${target}.1
+        COMMAND gzip -9nf ${packaging_build}/${target}.1
+        DEPENDS ${target} ${packaging_source}/man/make-manpage
+        COMMENT "Manual page ${target}(1)"
+        VERBATIM)
+    set(man_pages ${man_pages} ${page} PARENT_SCOPE)
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endfunction()
+vertanum_man_page(vertanum-cli "редактор конфигурации и программатор приборов без окон"
+                  --commands)
+
+install(FILES ${packaging_source}/completion/vertanum-cli
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${packaging_source}/udev/60-vertanum-cables.rules
+        DESTINATION ${VERTANUM_UDEV_RULES_DIR})
+install(FILES ${packaging_source}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(changelog ${packaging_build}/changelog.gz)
+add_custom_command(
+    OUTPUT ${changelog}
+    COMMAND gzip -9nc ${packaging_source}/debian/changelog > ${changelog}
+    DEPENDS ${packaging_source}/debian/changelog
+    VERBATIM)
+install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(icons)
+if(NOT VERTANUM_CORE_ONLY)
+    vertanum_man_page(vertanum "редактор конфигурации и программатор приборов")
+
+    # The icon in the sizes icon themes look for; 128 is the one the program itself carries.
+    foreach(size 16 22 24 32 48 64 256)
+        set(icon ${packaging_build}/icons/${size}/vertanum.png)
+        add_custom_command(
+            OUTPUT ${icon}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${packaging_build}/icons/${size}
+            COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+                    $<TARGET_FILE:vertanum_draw_desktop_pictures> --icon ${size} ${icon}
+            DEPENDS vertanum_draw_desktop_pictures
+            VERBATIM)
+        list(APPEND icons ${icon})
+        install(FILES ${icon}
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+
+    configure_file(${packaging_source}/appstream/ru.moravex.vertanum.metainfo.xml.in
+                   ${packaging_build}/ru.moravex.vertanum.metainfo.xml @ONLY)
+    install(FILES ${packaging_build}/ru.moravex.vertanum.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
+add_custom_target(vertanum_package_files ALL DEPENDS ${man_pages} ${changelog} ${icons})
+
+# The package: CPack's DEB generator over the install rules above and the programs'.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vertanum)
+set(CPACK_PACKAGE_VENDOR "Моравекс")
+set(CPACK_PACKAGE_CONTACT "${VERTANUM_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration editor and programmer for alarm devices")
+# The extended description as it shows in package managers: lines of at most 80 characters.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Vertanum edits the parameters of one maker's fire and security alarm\n"
+       "devices (control panels, consoles, input/output modules and an address\n"
+       "loader: 23 models) in a property grid that checks every value, keeps them\n"
+       "in .qcf configuration files and programs the device's Atmel microcontroller\n"
+       "through a parallel-port, FTDI USB or GPIO cable. It prints a parameter\n"
+       "report. vertanum-cli does the same work from the command line.\n"
+       "\n"
+       "The program, its messages and its manual are in Russian.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                                GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VERTANUM_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VERTANUM_HOMEPAGE}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Opened at run time when present (USB and GPIO cables), so dpkg-shlibdeps cannot see them.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libftdi1-2, libgpiod2 | libgpiod3")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging_source}/debian/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+include(CPack)
