@@ -129,3 +129,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libftdi1-2, libgpiod2 | libgpiod3")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging_source}/debian/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)
+
+# The words the shell completion offers, asked of the vertanum-cli just built.
+add_test(NAME vertanum_cli_completion
+         COMMAND ${packaging_source}/tests/check-completion
+                 ${packaging_source}/completion/vertanum-cli $<TARGET_FILE_DIR:vertanum-cli>)
+set_tests_properties(vertanum_cli_completion PROPERTIES LABELS package)
