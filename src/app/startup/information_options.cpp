@@ -24,6 +24,12 @@ constexpr const char* kUsage =
     "  --help       эта справка\n"
     "  --version    версия программы\n"
     "\n"
+    "Файлы:\n"
+    "  ~/.config/vertanum/vertanum.conf  настройки: порт программирования\n"
+    "  ~/.config/vertanum/cables.conf    кабели USB (FTDI) и GPIO: линии кабеля\n"
+    "  ~/.local/share/vertanum/firmware  программы производителя для приборов (или папка\n"
+    "                                    из переменной VERTANUM_FIRMWARE_DIR)\n"
+    "\n"
     "Описание программы: меню Справка → Описание программы (Ctrl+H). Та же работа без окон,\n"
     "для сценариев: vertanum-cli (vertanum-cli --help).\n";
 
