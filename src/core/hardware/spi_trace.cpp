@@ -27,6 +27,9 @@ std::string EventText(const SpiEvent& e) {
         case SpiEvent::Kind::Clock:
             std::snprintf(buffer, sizeof buffer, "S%u", e.value);
             break;
+        case SpiEvent::Kind::TooShort:
+            std::snprintf(buffer, sizeof buffer, "!%u", e.value);
+            break;
     }
     return buffer;
 }

@@ -12,9 +12,50 @@ constexpr double kEnableAfterResetUs = 20000.0;
 AvrSimChip::AvrSimChip(const AvrModel& model, ChipFaults faults)
     : SimulatedChip(model.type, false, model.flash_bytes, model.eeprom_bytes, std::move(faults)),
       model_(model),
-      page_buffer_(model.page_words * 2, 0xFF) {
+      page_buffer_(model.page_words * 2, 0xFF),
+      running_fuse_(model.fuse_initial),
+      running_fuse_high_(model.fuse_high_initial) {
     fuse_ = model.fuse_initial;
     fuse_high_ = model.fuse_high_initial;
+}
+
+void AvrSimChip::OnProgrammingLeft() {
+    running_fuse_ = fuse_;
+    running_fuse_high_ = fuse_high_;
+}
+
+double AvrSimChip::OwnClockHz() const {
+    const double crystal = faults_.no_crystal ? 0.0 : BoardCrystalHz(model_.type);
+    switch (model_.type) {
+        case ChipType::ATmega8:
+        case ChipType::ATtiny26: {
+            // CKSEL3..0: 0000 an external clock, 0001..0100 the calibrated internal RC
+            // oscillator at 1, 2, 4 or 8 MHz, 0101..1000 an external RC network, 1001..1111 a
+            // crystal or resonator. The ATtiny26's PLLCK with CKSEL 0001 runs it at 16 MHz.
+            const unsigned cksel = running_fuse_ & 0x0Fu;
+            if (model_.type == ChipType::ATtiny26 && cksel == 1 && (running_fuse_ & 0x80u) == 0) {
+                return 16e6;
+            }
+            if (cksel >= 1 && cksel <= 4) return 1e6 * static_cast<double>(1u << (cksel - 1));
+            if (cksel >= 9) return crystal;
+            return 0.0;  // no external clock or RC network on these boards
+        }
+        case ChipType::AT90LS4433:
+        case ChipType::ATmega161:
+            // No internal oscillator: CKSEL 000 (and 001 on the AT90S4433) an external clock,
+            // the others a crystal or resonator.
+            if ((running_fuse_ & 0x07u) == 0) return 0.0;
+            if (model_.type == ChipType::AT90LS4433 && (running_fuse_ & 0x07u) == 1) return 0.0;
+            return crystal;
+        case ChipType::AT89S53:
+            return crystal;
+    }
+    return 0.0;
+}
+
+std::optional<std::uint8_t> AvrSimChip::CurrentInstruction() const {
+    if (index_ == 0) return std::nullopt;
+    return frame_[0];
 }
 
 std::uint32_t AvrSimChip::WordAddress() const {

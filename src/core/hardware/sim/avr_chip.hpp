@@ -45,6 +45,9 @@ class AvrSimChip : public SimulatedChip {
   protected:
     std::uint8_t OnByte(std::uint8_t in) override;
     void OnProgrammingReset() override { index_ = 0; }
+    void OnProgrammingLeft() override;
+    double OwnClockHz() const override;
+    std::optional<std::uint8_t> CurrentInstruction() const override;
 
   private:
     std::uint8_t ReadAnswer();
@@ -57,6 +60,9 @@ class AvrSimChip : public SimulatedChip {
     std::array<std::uint8_t, 4> frame_{};
     int index_ = 0;
     std::vector<std::uint8_t> page_buffer_;
+    // The fuses the chip runs by: those written take effect when programming mode is left.
+    std::uint8_t running_fuse_;
+    std::uint8_t running_fuse_high_;
 };
 
 }  // namespace vertanum::hardware
