@@ -42,6 +42,7 @@ void SpiTrace::Record(SpiEvent::Kind kind, std::uint32_t value) {
 std::string SpiTrace::Text() const {
     std::string out;
     for (const auto& e : events_) {
+        if (e.kind == SpiEvent::Kind::TooShort) continue;
         if (!out.empty()) out += ' ';
         out += EventText(e);
     }

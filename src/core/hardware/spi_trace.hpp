@@ -23,10 +23,11 @@ class SpiTrace {
     const std::vector<SpiEvent>& Events() const { return events_; }
     void Clear() { events_.clear(); }
 
-    // "AC 53 <53 00 w20000 R1 S0 !1100": sent bytes in hex, received ones after "<", waits after
-    // "w", RESET and SCK levels after "R" and "S", phases too short for the chip after "!".
+    // "AC 53 <53 00 w20000 R1 S0": sent bytes in hex, received ones after "<", waits after "w",
+    // RESET and SCK levels after "R" and "S": what the link did, without what the chip saw.
     std::string Text() const;
-    // One event a line with its time in microseconds since the first event.
+    // One event a line with its time in microseconds since the first event, also the phases too
+    // short for the chip ("!" and their length in nanoseconds).
     std::string TimedText(double ticks_per_microsecond) const;
     std::vector<std::uint8_t> SentBytes() const;
 

@@ -112,13 +112,15 @@ TEST(SimChipTiming, UnenforcedShortPhasesAreCountedOnly) {
     EXPECT_EQ(wire.Chip().Timing().edges_lost, 0u);
 }
 
-// Every violation goes into the trace as "!" and its length in nanoseconds.
+// Every violation goes into the timed trace as "!" and its length in nanoseconds; the plain
+// text keeps to what the link did.
 TEST(SimChipTiming, ViolationsShowInTheTrace) {
     SpiTrace trace;
     ScopedSpiTrace tracing(trace);
     Wire wire(ChipType::ATmega8, Clocked(1e6, false));
     wire.EnterProgramming(1.5);
-    EXPECT_NE(trace.Text().find("!1500"), std::string::npos) << trace.Text();
+    EXPECT_NE(trace.TimedText(1000.0).find("!1500\n"), std::string::npos);
+    EXPECT_EQ(trace.Text().find('!'), std::string::npos);
     std::uint64_t shown = 0;
     for (const SpiEvent& e : trace.Events()) shown += e.kind == SpiEvent::Kind::TooShort;
     EXPECT_EQ(shown, wire.Chip().Timing().violations);

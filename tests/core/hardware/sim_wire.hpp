@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 
 #include "hardware/clock.hpp"
@@ -34,8 +35,10 @@ class Wire {
         Hold(microseconds);
     }
 
-    // Per bit: MOSI set, SCK low for `low_us`, high for `high_us`; SCK ends low.
-    void Send(std::uint8_t value, double high_us, double low_us) {
+    // Per bit: MOSI set, SCK low for `low_us`, high for `high_us` (MISO sampled at its end);
+    // SCK ends low. Answers what came back on MISO.
+    std::uint8_t Send(std::uint8_t value, double high_us, double low_us) {
+        unsigned in = 0;
         for (int bit = 7; bit >= 0; --bit) {
             mosi_ = ((value >> bit) & 1u) != 0;
             Apply();
@@ -43,9 +46,23 @@ class Wire {
             sck_ = true;
             Apply();
             Hold(high_us);
+            in = (in << 1) | (chip_->Miso() ? 1u : 0u);
             sck_ = false;
             Apply();
         }
+        return static_cast<std::uint8_t>(in);
+    }
+    // One instruction with every phase 10 µs long (slow enough for every chip on its own
+    // clock); answers the byte that came back during its last byte.
+    std::uint8_t Instruction(std::initializer_list<std::uint8_t> bytes) {
+        std::uint8_t last = 0;
+        for (std::uint8_t b : bytes) last = Send(b, 10, 10);
+        return last;
+    }
+    // RESET away from the programming level: the chip leaves programming mode.
+    void Leave() {
+        SetReset(!programming_level_);
+        Hold(100);
     }
     // Per bit: SCK high for `high_us` (MISO sampled at its end), then low for `low_us`; the low
     // phase before the first bit lasts `first_low_us`.

@@ -34,6 +34,8 @@ class At89s53SimChip : public SimulatedChip {
 
     std::array<std::uint8_t, 3> frame_{};
     int index_ = 0;
+    std::uint8_t last_written_ = 0xFF;
+    bool erasing_ = false;
 };
 
 }  // namespace vertanum::hardware

@@ -53,6 +53,21 @@ double AvrSimChip::OwnClockHz() const {
     return 0.0;
 }
 
+bool AvrSimChip::SerialProgrammingAllowed() const {
+    switch (model_.type) {
+        case ChipType::ATmega8:  // RSTDISBL bit 7, SPIEN bit 5 of the high fuse
+            return (running_fuse_high_ & 0x80u) != 0 && (running_fuse_high_ & 0x20u) == 0;
+        case ChipType::ATtiny26:  // RSTDISBL bit 4, SPIEN bit 3 of the high fuse
+            return (running_fuse_high_ & 0x10u) != 0 && (running_fuse_high_ & 0x08u) == 0;
+        case ChipType::ATmega161:
+        case ChipType::AT90LS4433:  // SPIEN bit 5 of the one fuse byte
+            return (running_fuse_ & 0x20u) == 0;
+        case ChipType::AT89S53:
+            return true;
+    }
+    return true;
+}
+
 std::optional<std::uint8_t> AvrSimChip::CurrentInstruction() const {
     if (index_ == 0) return std::nullopt;
     return frame_[0];
@@ -68,7 +83,8 @@ std::uint8_t AvrSimChip::OnByte(std::uint8_t in) {
     ++index_;
     std::uint8_t out = enabled_ ? in : 0xFF;
     if (index_ == 2 && frame_[0] == 0xAC && frame_[1] == 0x53 && !enabled_) {
-        if (!faults_.no_echo && MicrosecondsSinceReset() >= kEnableAfterResetUs) {
+        if (!faults_.no_echo && SerialProgrammingAllowed() &&
+            MicrosecondsSinceReset() >= kEnableAfterResetUs) {
             enabled_ = true;
             out = 0x53;
         }
@@ -103,6 +119,10 @@ std::uint8_t AvrSimChip::ReadAnswer() {
         case 0x30: {
             const auto& signature = faults_.signature ? *faults_.signature : model_.signature;
             const unsigned index = frame_[2] & 3u;
+            // The AT90S4433's signature is not readable in lock mode 3; such a locked AT90S
+            // part answers each signature byte's own address (00 01 02).
+            if (model_.classic_fuse_encoding && ReadsLocked())
+                return static_cast<std::uint8_t>(index);
             return index < 3 ? signature[index] : 0xFF;
         }
         case 0x50:
@@ -146,6 +166,8 @@ void AvrSimChip::Execute() {
                                                       (b2 & model_.fuse_writable));
                     StartBusy(model_.fuse_write_us);
                 }
+            } else if ((b2 == 0xA0 || b2 == 0xA8) && FusesLocked()) {
+                StartBusy(model_.fuse_write_us);  // the write runs and changes nothing
             } else if (b2 == 0xA0) {
                 fuse_ = static_cast<std::uint8_t>((fuse_ & ~model_.fuse_writable) |
                                                   (value & model_.fuse_writable));
@@ -170,9 +192,15 @@ void AvrSimChip::Execute() {
                 // Programming only clears bits; without an erase first the old ones stay.
                 StoreFlash(address, static_cast<std::uint8_t>(flash_[address] & frame_[3]));
                 StartBusy(model_.flash_write_us);
+            } else if (half == 0) {
+                // The page buffer takes whole words: the low byte is held until the high byte
+                // of its word comes, so it must be loaded first.
+                pending_low_ = frame_[3];
             } else {
                 const std::uint32_t offset = WordAddress() & (model_.page_words - 1);
-                page_buffer_[offset * 2 + half] = frame_[3];
+                page_buffer_[offset * 2] = pending_low_;
+                page_buffer_[offset * 2 + 1] = frame_[3];
+                pending_low_ = 0xFF;
             }
             return;
         }
