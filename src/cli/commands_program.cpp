@@ -431,7 +431,8 @@ int RunProgram(const std::vector<std::string>& raw) {
         SetPortFreeWaitDone(true);  // nobody else uses a simulated port
         auto bench = MakeBench(*setup, *session->model);
         const int code = RunOnBoundPort(*session, port, write_stand_in, trace_file);
-        if (setup->chip) ReportChipTiming(bench->Chip());
+        // Said where the chip holds the link to its timing (a clock given), not on every run.
+        if (setup->chip && setup->faults.enforce_timing) ReportChipTiming(bench->Chip());
         return code;
     }
     if (!LoadPortLibrary(session->messages)) return kExitFailed;
