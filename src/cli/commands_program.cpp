@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "hardware/simulated_cable.hpp"
 #include "hardware/spi.hpp"
 #include "hardware/spi_trace.hpp"
+#include "simulator_options.hpp"
 
 namespace vertanum::cli {
 
@@ -53,6 +55,16 @@ constexpr const char* kProgramUsageHead =
     "      ports=N           число портов (1 по умолчанию)\n"
     "      cable-port=N      порт, к которому подключен кабель (1 по умолчанию;\n"
     "                        программируется всегда порт 1)\n"
+    "      clock=ГЦ          тактовая частота микросхемы в герцах вместо той, что дают\n"
+    "                        её fuse-биты и кварц платы; фазы SCK короче допустимого\n"
+    "                        для неё теряются, как на настоящей микросхеме\n"
+    "      clock=none        микросхема без тактового сигнала: не отвечает, MISO в нуле\n"
+    "      no-crystal        на плате нет кварца (или он не запускается)\n"
+    "      pin=НС            время одной операции с выводом порта, в наносекундах\n"
+    "                        (0 по умолчанию)\n"
+    "      state=programmed  микросхема такая, какой её оставила законченная запись\n"
+    "                        модели документа (fuse-биты действуют, lock-биты стоят)\n"
+    "      glitch=N          лишний импульс SCK после N байтов SPI\n"
     "  --trace FILE        записать обмен по SPI (байты, ожидания, уровни линий)\n"
     "  --set NAME=VALUE    правка параметра перед записью, как в таблице параметров\n"
     "                      (можно несколько; файл не изменяется; отклонённая правка\n"
@@ -275,122 +287,6 @@ class TerminalFrontEnd : public ProgrammingFrontEnd {
     std::string elapsed;
 };
 
-std::optional<unsigned long> Number(const std::string& text) {
-    return ParseAddress(text);
-}
-
-struct SimulatorSetup {
-    std::optional<ChipType> chip;
-    ChipFaults faults;
-    CableOptions cable;
-};
-
-// A bit stuck at the level that the image does not have there, so the fault shows.
-std::optional<StuckBit> StuckAgainstImage(ChipMemory memory, const std::string& where,
-                                          const std::vector<std::uint8_t>& image,
-                                          std::string& error) {
-    const auto at = where.find('@');
-    const std::string address_text = where.substr(0, at);
-    int bit = 0;
-    if (at != std::string::npos) {
-        const auto b = Number(where.substr(at + 1));
-        if (!b || *b > 7) {
-            error = "номер бита должен быть от 0 до 7: " + where;
-            return std::nullopt;
-        }
-        bit = static_cast<int>(*b);
-    }
-    if (image.empty()) {
-        error = "у модели нет такой памяти: " + where;
-        return std::nullopt;
-    }
-    std::size_t address = image.size() - 1;
-    if (address_text != "last") {
-        const auto a = Number(address_text);
-        if (!a || *a >= image.size()) {
-            error = "адрес вне образа (0.." + std::to_string(image.size() - 1) + "): " + where;
-            return std::nullopt;
-        }
-        address = *a;
-    }
-    const bool image_bit = ((image[address] >> bit) & 1u) != 0;
-    return StuckBit{memory, static_cast<std::uint32_t>(address), bit, !image_bit};
-}
-
-std::optional<SimulatorSetup> ParseSimulator(const std::string& port_option, const TDevices& model,
-                                             std::string& error) {
-    SimulatorSetup setup;
-    setup.chip = ChipOfModel(model);
-    if (port_option == "sim") return setup;
-    std::stringstream options(port_option.substr(4));
-    std::string option;
-    while (std::getline(options, option, ',')) {
-        const auto eq = option.find('=');
-        const std::string key = option.substr(0, eq);
-        const std::string value = eq == std::string::npos ? "" : option.substr(eq + 1);
-        const bool has_value = eq != std::string::npos;
-        if (key == "chip" && has_value) {
-            if (value == "none") {
-                setup.chip.reset();
-                continue;
-            }
-            bool found = false;
-            for (ChipType t : {ChipType::AT89S53, ChipType::AT90LS4433, ChipType::ATmega8,
-                               ChipType::ATmega161, ChipType::ATtiny26}) {
-                if (ChipName(t) == value) {
-                    setup.chip = t;
-                    found = true;
-                }
-            }
-            if (!found) {
-                error = "неизвестная микросхема: " + value;
-                return std::nullopt;
-            }
-        } else if (key == "no-cable" && !has_value) {
-            setup.cable.loop_back = false;
-        } else if (key == "no-echo" && !has_value) {
-            setup.faults.no_echo = true;
-        } else if (key == "signature" && has_value) {
-            if (value.size() != 6 ||
-                value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-                error = "сигнатура — шесть шестнадцатеричных цифр: " + value;
-                return std::nullopt;
-            }
-            std::array<std::uint8_t, 3> bytes{};
-            for (std::size_t i = 0; i < 3; ++i) {
-                bytes[i] =
-                    static_cast<std::uint8_t>(std::stoul(value.substr(2 * i, 2), nullptr, 16));
-            }
-            setup.faults.signature = bytes;
-        } else if ((key == "stuck-flash" || key == "stuck-eeprom") && has_value) {
-            const bool flash = key == "stuck-flash";
-            auto stuck = StuckAgainstImage(flash ? ChipMemory::Flash : ChipMemory::Eeprom, value,
-                                           flash ? model.FirmwareImage : model.EepromImage, error);
-            if (!stuck) return std::nullopt;
-            setup.faults.stuck_bits.push_back(*stuck);
-        } else if (key == "wrong-fuse" && !has_value) {
-            setup.faults.wrong_read_backs.push_back({ConfigByte::Fuse, 0x01});
-        } else if (key == "wrong-fuse-high" && !has_value) {
-            setup.faults.wrong_read_backs.push_back({ConfigByte::FuseHigh, 0x01});
-        } else if (key == "wrong-lock" && !has_value) {
-            setup.faults.wrong_read_backs.push_back({ConfigByte::Lock, 0x01});
-        } else if (key == "pull" && has_value && Number(value)) {
-            setup.cable.pulled_after_bytes = *Number(value);
-        } else if (key == "ports" && has_value && Number(value) && *Number(value) >= 1 &&
-                   *Number(value) <= 3) {
-            setup.cable.port_count = static_cast<std::int16_t>(*Number(value));
-        } else if (key == "cable-port" && has_value && Number(value) && *Number(value) >= 1 &&
-                   *Number(value) <= 3) {
-            setup.cable.cable_port = static_cast<std::uint8_t>(*Number(value));
-        } else {
-            error = "неизвестная или неполная опция имитации: " + option +
-                    " (список: vertanum-cli program --help)";
-            return std::nullopt;
-        }
-    }
-    return setup;
-}
-
 bool WriteTrace(config::PendingFile& file, const SpiTrace& trace) {
     config::FileError error;
     if (!file.Commit(trace.TimedText(CurrentClock().TicksPerMicrosecond()), &error)) {
@@ -446,6 +342,23 @@ int RunOnBoundPort(Session& session, std::uint16_t port, bool write_stand_in,
     tracing.reset();
     if (trace_file && !WriteTrace(*trace_file, trace)) return kExitFailed;
     return result == 1 ? kExitOk : kExitFailed;
+}
+
+// What the simulated chip saw of SCK phases too short for its clock.
+void ReportChipTiming(const SimulatedChip& chip) {
+    const SckTiming& timing = chip.Timing();
+    if (timing.violations == 0) return;
+    char shortest[32];
+    std::snprintf(shortest, sizeof shortest, "%.3f", timing.shortest_phase_us);
+    std::cerr << "имитация: фаз SCK короче допустимого для " << ChipName(chip.Type()) << " на "
+              << chip.ClockHz() / 1e6 << " МГц: " << timing.violations << " (самая короткая "
+              << shortest << " мкс";
+    if (timing.first_instruction) {
+        char opcode[8];
+        std::snprintf(opcode, sizeof opcode, "%02X", *timing.first_instruction);
+        std::cerr << ", первая в инструкции " << opcode;
+    }
+    std::cerr << "; потеряно фронтов: " << timing.edges_lost << ")\n";
 }
 
 // Every port and cable found, as the port dialog lists them, with the key that names each.
@@ -516,8 +429,11 @@ int RunProgram(const std::vector<std::string>& raw) {
         if (!setup) return UsageError("program: " + error);
         WarnOfFaultsNotMet(*port_text, *session->model);
         SetPortFreeWaitDone(true);  // nobody else uses a simulated port
-        SimulationSession bench(setup->chip, setup->faults, setup->cable);
-        return RunOnBoundPort(*session, port, write_stand_in, trace_file);
+        auto bench = MakeBench(*setup, *session->model);
+        const int code = RunOnBoundPort(*session, port, write_stand_in, trace_file);
+        // Said where the chip holds the link to its timing (a clock given), not on every run.
+        if (setup->chip && setup->faults.enforce_timing) ReportChipTiming(bench->Chip());
+        return code;
     }
     if (!LoadPortLibrary(session->messages)) return kExitFailed;
     OpenTVicPort();
