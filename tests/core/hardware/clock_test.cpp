@@ -72,10 +72,10 @@ TEST(ClockDelay, TheVirtualCalibrationTakesItsTimeAndReportsTheRate) {
     VirtualClock clock(250.0);
     ScopedClock scoped(clock);
     EXPECT_EQ(MeasureCpuMHz(), 250.0);
-    EXPECT_DOUBLE_EQ(clock.ElapsedMicroseconds(), 1500000.0);
+    EXPECT_DOUBLE_EQ(clock.ElapsedMicroseconds(), 25000.0);
     SleepMilliseconds(1000);
-    EXPECT_DOUBLE_EQ(clock.ElapsedMicroseconds(), 2500000.0);
-    EXPECT_EQ(clock.MillisecondTickCount(), 2500u);
+    EXPECT_DOUBLE_EQ(clock.ElapsedMicroseconds(), 1025000.0);
+    EXPECT_EQ(clock.MillisecondTickCount(), 1025u);
 }
 
 TEST(ClockDelay, AScopedClockIsUndoneAtItsEnd) {
