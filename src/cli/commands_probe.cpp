@@ -1,0 +1,202 @@
+// vertanum-cli probe: which chip is on the cable, at what speed it answers, its signature, fuse
+// and lock bytes, and whether it is the chip of the document's model. Nothing is written.
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+#include "cli_commands.hpp"
+#include "cli_editing.hpp"
+#include "cli_support.hpp"
+#include "devices/chip_of_model.hpp"
+#include "hardware/cable_ports.hpp"
+#include "hardware/chip_probe.hpp"
+#include "hardware/port_access.hpp"
+#include "hardware/programming_run.hpp"
+#include "hardware/simulated_cable.hpp"
+#include "hardware/spi.hpp"
+#include "sck_option.hpp"
+#include "simulator_options.hpp"
+
+namespace vertanum::cli {
+
+const char* const kProbeUsage =
+    "Использование: vertanum-cli probe (FILE | --new MODEL) --port ПОРТ [--sck МКС]\n"
+    "\n"
+    "Проверяет микросхему на кабеле, ничего не записывая: входит в режим\n"
+    "программирования, читает сигнатуру, fuse- и lock-биты (где микросхема их читает),\n"
+    "называет микросхему, говорит, подходит ли она модели документа и на какой скорости\n"
+    "ответила. Код завершения 0, когда микросхема ответила (также неподходящая), 1, когда\n"
+    "не ответила, 2 при неверном вызове.\n"
+    "\n"
+    "  --port N | КЛЮЧ | sim[:ОПЦИИ]  порт, как у program (vertanum-cli program --help)\n"
+    "  --sck МКС                      кратчайший полупериод SCK в микросекундах, без\n"
+    "                                 замедления при потере связи\n";
+
+namespace {
+
+using namespace hardware;
+
+class QuietProgress : public ProgressDisplay {
+  public:
+    void SetStatus(std::string_view text) override { status_ = text; }
+    void SetMaximum(int) override {}
+    void SetPosition(int p) override { position_ = p; }
+    int Position() const override { return position_; }
+    void ShowPercentage(bool) override {}
+    void ProcessEvents() override {}
+    std::string Status() const override { return status_; }
+
+  private:
+    std::string status_;
+    int position_ = 0;
+};
+
+std::string Hex(std::uint8_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
+std::vector<std::uint8_t> Bytes(const std::array<std::uint8_t, 3>& a) {
+    return {a.begin(), a.end()};
+}
+
+// What the probe found, on stdout; the exit code.
+int Tell(const ChipProbe& probe, const TDevices& model) {
+    const std::string expected = ChipName(probe.expected);
+    std::cout << "Модель: " << model.Name << " (" << expected << ")\n";
+    if (!probe.answered) {
+        std::cout << "Микросхема не ответила (" << DescribeSckPhase(probe.phase_us) << ").\n";
+        if (probe.expected == ChipType::AT89S53) {
+            std::cout << "Прочитано: " << HexBytes(probe.first_bytes)
+                      << "\nУ AT89S53 нет сигнатуры: чистую микросхему без записи не отличить "
+                         "от пустой панельки.\n";
+        }
+        const std::string cause = NoAnswerCause(probe.failed_answers);
+        if (!cause.empty()) std::cout << cause << "\n";
+        return kExitFailed;
+    }
+    std::cout << "Микросхема ответила: " << DescribeSckPhase(probe.phase_us) << "\n";
+    bool fits = true;
+    if (probe.signature) {
+        const std::string named = ChipOfSignature(*probe.signature);
+        std::cout << "Сигнатура: " << HexBytes(Bytes(*probe.signature));
+        if (!named.empty()) {
+            std::cout << " — " << named << "\n";
+        } else if (probe.expected == ChipType::AT90LS4433 &&
+                   *probe.signature == kLockedAt90s4433Signature) {
+            std::cout << " — сигнатура скрыта: AT90S/LS4433 заблокирована (режим 3)\n";
+        } else {
+            std::cout << " — неизвестная микросхема\n";
+        }
+        const bool locked_4433 =
+            probe.expected == ChipType::AT90LS4433 && *probe.signature == kLockedAt90s4433Signature;
+        fits = locked_4433 || SignatureOf(probe.expected) == probe.signature;
+    } else {
+        std::cout << "Первые байты памяти программ: " << HexBytes(probe.first_bytes) << "\n"
+                  << "У AT89S53 нет сигнатуры: тип по ответу не определить.\n";
+    }
+    if (probe.fuse) std::cout << "Fuse: " << Hex(*probe.fuse) << "\n";
+    if (probe.fuse_high) std::cout << "Fuse high: " << Hex(*probe.fuse_high) << "\n";
+    if (probe.lock) std::cout << "Lock: " << Hex(*probe.lock) << "\n";
+    if (fits) {
+        std::cout << "Подходит модели " << model.Name << ".\n";
+    } else {
+        std::cout << "Не подходит модели " << model.Name << ": нужна " << expected;
+        if (const auto wanted = SignatureOf(probe.expected)) {
+            std::cout << " (" << HexBytes(Bytes(*wanted)) << ")";
+        }
+        std::cout << ".\n";
+    }
+    return kExitOk;
+}
+
+// The probe with the port library bound: the cable first, as before programming.
+int ProbeOnBoundPort(const TDevices& model, ChipType chip, std::uint16_t port) {
+    TerminalMessages messages;
+    if (IsDriverOpened()) {
+        SetLPTNumber(static_cast<std::uint8_t>(port));
+        if (const std::string problem = SelectedPortProblem(); !problem.empty()) {
+            std::cerr << "vertanum-cli: " << problem << "\n";
+            return kExitFailed;
+        }
+    }
+    if (CableCheck() < 0 && CableCheck() < 0) {
+        std::cerr << "vertanum-cli: ошибка: "
+                  << (IsDriverOpened() ? kCheckCableMessage : kPortNotOpenMessage) << "\n";
+        LetGoOfPort();
+        return kExitFailed;
+    }
+    QuietProgress progress;
+    const ChipProbe probe = ProbeChip(chip, port, progress, messages);
+    LetGoOfPort();
+    if (!probe.port_opened) return kExitFailed;
+    return Tell(probe, model);
+}
+
+}  // namespace
+
+int RunProbe(const std::vector<std::string>& raw) {
+    Arguments args(raw, {"--new", "--port", "--sck"}, {});
+    if (!args.ok()) return UsageError("probe: " + args.error());
+    const auto port_text = args.value("--port");
+    if (!port_text) return UsageError("probe: нужен --port N, --port КЛЮЧ или --port sim[:ОПЦИИ]");
+    std::optional<double> sck_phase;
+    if (const auto sck_text = args.value("--sck")) {
+        std::string error;
+        sck_phase = ParseSckPhase(*sck_text, error);
+        if (!sck_phase) return UsageError("probe: " + error);
+    }
+    const bool simulated = *port_text == "sim" || port_text->starts_with("sim:");
+    std::uint16_t port = 1;
+    std::optional<std::string> port_key;
+    if (!simulated) {
+        const auto n = ParseAddress(*port_text);
+        if (port_text->starts_with("lpt:") || port_text->starts_with("gpio:") ||
+            port_text->starts_with("ftdi:")) {
+            port_key = *port_text;
+        } else if (!n || *n < 1 || *n > 255) {
+            return UsageError(
+                "probe: порт — число от 1, ключ кабеля (lpt:…, gpio:…, ftdi:…) "
+                "или sim: " +
+                *port_text);
+        } else {
+            port = static_cast<std::uint16_t>(*n);
+        }
+    }
+    int exit_code = kExitOk;
+    auto edited = OpenEditedDocument(args, "probe", &exit_code);
+    if (!edited) return exit_code;
+    const TDevices& model = edited->Model();
+    const auto chip = ChipOfModel(model);
+    if (!chip) {
+        std::cerr << "vertanum-cli: у модели " << model.Name << " нет микросхемы для проверки\n";
+        return kExitFailed;
+    }
+    const ScopedSckPhase requested_phase(sck_phase);
+
+    if (simulated) {
+        std::string error;
+        auto setup = ParseSimulator(*port_text, model, error);
+        if (!setup) return UsageError("probe: " + error);
+        SetPortFreeWaitDone(true);  // nobody else uses a simulated port
+        SimulationSession bench(setup->chip, setup->faults, setup->cable);
+        return ProbeOnBoundPort(model, *chip, port);
+    }
+    if (!LoadPortLibrary(edited->document->messages)) return kExitFailed;
+    OpenTVicPort();
+    if (port_key) {
+        port = static_cast<std::uint16_t>(FindPort(*port_key));
+        if (port == 0) {
+            std::cerr << "vertanum-cli: кабель " << *port_key
+                      << " не найден (vertanum-cli program --port list)\n";
+            UnloadPortLibrary();
+            return kExitFailed;
+        }
+    }
+    const int code = ProbeOnBoundPort(model, *chip, port);
+    UnloadPortLibrary();
+    return code;
+}
+
+}  // namespace vertanum::cli
