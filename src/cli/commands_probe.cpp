@@ -1,6 +1,5 @@
 // vertanum-cli probe: which chip is on the cable, at what speed it answers, its signature, fuse
 // and lock bytes, and whether it is the chip of the document's model. Nothing is written.
-#include <cstdio>
 #include <iostream>
 #include <optional>
 
@@ -51,64 +50,10 @@ class QuietProgress : public ProgressDisplay {
     int position_ = 0;
 };
 
-std::string Hex(std::uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    return text;
-}
-
-std::vector<std::uint8_t> Bytes(const std::array<std::uint8_t, 3>& a) {
-    return {a.begin(), a.end()};
-}
-
 // What the probe found, on stdout; the exit code.
 int Tell(const ChipProbe& probe, const TDevices& model) {
-    const std::string expected = ChipName(probe.expected);
-    std::cout << "Модель: " << model.Name << " (" << expected << ")\n";
-    if (!probe.answered) {
-        std::cout << "Микросхема не ответила (" << DescribeSckPhase(probe.phase_us) << ").\n";
-        if (probe.expected == ChipType::AT89S53) {
-            std::cout << "Прочитано: " << HexBytes(probe.first_bytes)
-                      << "\nУ AT89S53 нет сигнатуры: чистую микросхему без записи не отличить "
-                         "от пустой панельки.\n";
-        }
-        const std::string cause = NoAnswerCause(probe.failed_answers);
-        if (!cause.empty()) std::cout << cause << "\n";
-        return kExitFailed;
-    }
-    std::cout << "Микросхема ответила: " << DescribeSckPhase(probe.phase_us) << "\n";
-    bool fits = true;
-    if (probe.signature) {
-        const std::string named = ChipOfSignature(*probe.signature);
-        std::cout << "Сигнатура: " << HexBytes(Bytes(*probe.signature));
-        if (!named.empty()) {
-            std::cout << " — " << named << "\n";
-        } else if (probe.expected == ChipType::AT90LS4433 &&
-                   *probe.signature == kLockedAt90s4433Signature) {
-            std::cout << " — сигнатура скрыта: AT90S/LS4433 заблокирована (режим 3)\n";
-        } else {
-            std::cout << " — неизвестная микросхема\n";
-        }
-        const bool locked_4433 =
-            probe.expected == ChipType::AT90LS4433 && *probe.signature == kLockedAt90s4433Signature;
-        fits = locked_4433 || SignatureOf(probe.expected) == probe.signature;
-    } else {
-        std::cout << "Первые байты памяти программ: " << HexBytes(probe.first_bytes) << "\n"
-                  << "У AT89S53 нет сигнатуры: тип по ответу не определить.\n";
-    }
-    if (probe.fuse) std::cout << "Fuse: " << Hex(*probe.fuse) << "\n";
-    if (probe.fuse_high) std::cout << "Fuse high: " << Hex(*probe.fuse_high) << "\n";
-    if (probe.lock) std::cout << "Lock: " << Hex(*probe.lock) << "\n";
-    if (fits) {
-        std::cout << "Подходит модели " << model.Name << ".\n";
-    } else {
-        std::cout << "Не подходит модели " << model.Name << ": нужна " << expected;
-        if (const auto wanted = SignatureOf(probe.expected)) {
-            std::cout << " (" << HexBytes(Bytes(*wanted)) << ")";
-        }
-        std::cout << ".\n";
-    }
-    return kExitOk;
+    for (const std::string& line : ProbeReportLines(probe, model.Name)) std::cout << line << "\n";
+    return probe.answered ? kExitOk : kExitFailed;
 }
 
 // The probe with the port library bound: the cable first, as before programming.

@@ -8,6 +8,7 @@
 #include "hardware/chips/atmega161.hpp"
 #include "hardware/chips/atmega8.hpp"
 #include "hardware/chips/attiny26.hpp"
+#include "hardware/programming_run.hpp"
 
 namespace vertanum::hardware {
 
@@ -125,6 +126,71 @@ std::string HexBytes(const std::vector<std::uint8_t>& bytes) {
         text += (text.empty() ? "" : " ") + std::string(hex);
     }
     return text;
+}
+
+namespace {
+
+std::string Hex(std::uint8_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
+std::vector<std::uint8_t> Bytes(const std::array<std::uint8_t, 3>& a) {
+    return {a.begin(), a.end()};
+}
+
+}  // namespace
+
+std::vector<std::string> ProbeReportLines(const ChipProbe& probe, const std::string& model_name) {
+    const std::string expected = ChipName(probe.expected);
+    std::vector<std::string> lines = {"Модель: " + model_name + " (" + expected + ")"};
+    if (!probe.answered) {
+        lines.push_back("Микросхема не ответила (" + DescribeSckPhase(probe.phase_us) + ").");
+        if (probe.expected == ChipType::AT89S53) {
+            lines.push_back("Прочитано: " + HexBytes(probe.first_bytes));
+            lines.emplace_back(
+                "У AT89S53 нет сигнатуры: чистую микросхему без записи не отличить от пустой "
+                "панельки.");
+        }
+        if (const std::string cause = NoAnswerCause(probe.failed_answers); !cause.empty()) {
+            lines.push_back(cause);
+        }
+        return lines;
+    }
+    lines.push_back("Микросхема ответила: " + DescribeSckPhase(probe.phase_us));
+    bool fits = true;
+    if (probe.signature) {
+        const bool locked_4433 =
+            probe.expected == ChipType::AT90LS4433 && *probe.signature == kLockedAt90s4433Signature;
+        const std::string named = ChipOfSignature(*probe.signature);
+        std::string line = "Сигнатура: " + HexBytes(Bytes(*probe.signature));
+        if (!named.empty()) {
+            line += " — " + named;
+        } else if (locked_4433) {
+            line += " — сигнатура скрыта: AT90S/LS4433 заблокирована (режим 3)";
+        } else {
+            line += " — неизвестная микросхема";
+        }
+        lines.push_back(line);
+        fits = locked_4433 || SignatureOf(probe.expected) == probe.signature;
+    } else {
+        lines.push_back("Первые байты памяти программ: " + HexBytes(probe.first_bytes));
+        lines.emplace_back("У AT89S53 нет сигнатуры: тип по ответу не определить.");
+    }
+    if (probe.fuse) lines.push_back("Fuse: " + Hex(*probe.fuse));
+    if (probe.fuse_high) lines.push_back("Fuse high: " + Hex(*probe.fuse_high));
+    if (probe.lock) lines.push_back("Lock: " + Hex(*probe.lock));
+    if (fits) {
+        lines.push_back("Подходит модели " + model_name + ".");
+    } else {
+        std::string line = "Не подходит модели " + model_name + ": нужна " + expected;
+        if (const auto wanted = SignatureOf(probe.expected)) {
+            line += " (" + HexBytes(Bytes(*wanted)) + ")";
+        }
+        lines.push_back(line + ".");
+    }
+    return lines;
 }
 
 }  // namespace vertanum::hardware

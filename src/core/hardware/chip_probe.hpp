@@ -46,4 +46,9 @@ inline constexpr std::array<std::uint8_t, 3> kLockedAt90s4433Signature = {0x00, 
 // "1E 93 07"
 std::string HexBytes(const std::vector<std::uint8_t>& bytes);
 
+// What a probe found, line by line, for a person: the model and its chip, whether and at what
+// speed the chip answered, its signature and the chip it names, fuse and lock bytes, whether it
+// fits the model; for a chip that did not answer, the likely cause.
+std::vector<std::string> ProbeReportLines(const ChipProbe& probe, const std::string& model_name);
+
 }  // namespace vertanum::hardware
