@@ -112,6 +112,16 @@ SimulationSession::SimulationSession(std::optional<ChipType> type, ChipFaults fa
     OpenTVicPort();
 }
 
+SimulationSession::SimulationSession(std::unique_ptr<SimulatedChip> chip, ChipFaults faults,
+                                     CableOptions options)
+    : scoped_clock_(clock_) {
+    if (chip) chip->PowerUp(std::move(faults));
+    auto cable = std::make_unique<SimulatedCable>(std::move(chip), options);
+    cable_ = cable.get();
+    binding_.emplace(std::move(cable));
+    OpenTVicPort();
+}
+
 SimulationSession::~SimulationSession() {
     binding_.reset();
 }

@@ -30,6 +30,8 @@ class SimulatedCable : public PortBackend {
                             CableOptions options = {});
 
     SimulatedChip* Chip() { return chip_.get(); }
+    // The chip out of the socket, to go on another bench.
+    std::unique_ptr<SimulatedChip> TakeChip() { return std::move(chip_); }
     const CableOptions& Options() const { return options_; }
     void SetLoopBack(bool present) { options_.loop_back = present; }
     // Whole bytes clocked on SCK so far, and whether the cable has come off.
@@ -74,6 +76,9 @@ class SimulationSession {
   public:
     explicit SimulationSession(std::optional<ChipType> type, ChipFaults faults = {},
                                CableOptions options = {});
+    // A chip from another bench, powered up here with `faults`.
+    SimulationSession(std::unique_ptr<SimulatedChip> chip, ChipFaults faults,
+                      CableOptions options = {});
     ~SimulationSession();
     SimulationSession(const SimulationSession&) = delete;
     SimulationSession& operator=(const SimulationSession&) = delete;

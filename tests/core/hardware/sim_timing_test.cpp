@@ -49,6 +49,7 @@ TEST(SimChipTiming, PhasesAtTheChipsLimitAreCountedJustBelowItAndNotAbove) {
         SCOPED_TRACE(ChipName(c.type) + " " + std::to_string(c.phase_us));
         ChipFaults faults;
         faults.clock_hz = c.clock_hz;
+        faults.enforce_timing = false;
         Wire wire(c.type, faults);
         wire.EnterProgramming(c.phase_us);
         const SckTiming& timing = wire.Chip().Timing();
@@ -146,7 +147,9 @@ TEST(SimCableTiming, AStrayEdgePutsTheChipOutOfStep) {
     for (const bool glitch : {false, true}) {
         CableOptions options;
         if (glitch) options.glitch_after_bytes = 4;
-        SimulationSession session(ChipType::ATmega8, {}, options);
+        ChipFaults faults;
+        faults.enforce_timing = false;  // the link's own phases are not what is tried here
+        SimulationSession session(ChipType::ATmega8, faults, options);
         TATMEGA8 chip;
         test_support::RecordingProgress progress;
         RecordingMessages messages;

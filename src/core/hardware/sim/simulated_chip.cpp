@@ -168,6 +168,28 @@ void SimulatedChip::RecordViolation(double phase_us) {
     }
 }
 
+void SimulatedChip::PowerUp(ChipFaults faults) {
+    faults_ = std::move(faults);
+    reset_ = false;
+    sck_ = false;
+    line_sck_ = false;
+    selected_ = !programming_level_;
+    bits_ = 0;
+    byte_done_ = false;
+    out_ = 0xFF;
+    next_out_ = 0xFF;
+    enabled_ = false;
+    busy_until_ = 0;
+    ignored_while_busy_ = 0;
+    reset_since_ = Now();
+    line_since_ = reset_since_;
+    last_rise_ = reset_since_;
+    rise_ignored_ = false;
+    timing_ = {};
+    OnProgrammingReset();
+    OnProgrammingLeft();  // the fuses are read at power-up
+}
+
 void SimulatedChip::ResetChanged() {
     selected_ = reset_ == programming_level_;
     bits_ = 0;

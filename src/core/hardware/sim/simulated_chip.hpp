@@ -89,6 +89,10 @@ class SimulatedChip {
     // Instructions lost because they came while a write or an erase was still running.
     std::uint64_t IgnoredWhileBusy() const { return ignored_while_busy_; }
 
+    // The chip moved to another bench and powered up there with `faults`, on the current clock:
+    // it keeps its memories, fuses (now running) and lock bits, nothing of the lines and times.
+    void PowerUp(ChipFaults faults);
+
     // Puts content into the chip as if programmed before (stuck bits still apply).
     void LoadFlash(const std::vector<std::uint8_t>& bytes);
     void LoadEeprom(const std::vector<std::uint8_t>& bytes);
@@ -126,7 +130,7 @@ class SimulatedChip {
     void EraseEeprom();
     std::uint8_t ReadBack(ConfigByte which, std::uint8_t value) const;
 
-    const ChipFaults faults_;
+    ChipFaults faults_;
     bool enabled_ = false;
     std::uint8_t fuse_ = 0xFF;
     std::uint8_t fuse_high_ = 0xFF;
