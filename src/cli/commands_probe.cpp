@@ -125,7 +125,7 @@ int RunProbe(const std::vector<std::string>& raw) {
         auto setup = ParseSimulator(*port_text, model, error);
         if (!setup) return UsageError("probe: " + error);
         SetPortFreeWaitDone(true);  // nobody else uses a simulated port
-        SimulationSession bench(setup->chip, setup->faults, setup->cable);
+        auto bench = MakeBench(*setup, edited->Model());
         return ProbeOnBoundPort(model, *chip, port);
     }
     if (!LoadPortLibrary(edited->document->messages)) return kExitFailed;

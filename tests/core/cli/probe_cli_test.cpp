@@ -29,6 +29,21 @@ TEST(CliProbe, SaysWhatChipAnswersAtWhatSpeedAndWhetherItFitsTheModel) {
          1,
          {"Микросхема не ответила (полупериод SCK 4 мкс"}},
         {{"--new", "Velkar", "--port", "sim"}, 1, {"У AT89S53 нет сигнатуры"}},
+        // A chip slower than the safe phase answers once the link has slowed down.
+        {{"--new", "QIREL", "--port", "sim:clock=400000"},
+         0,
+         {"Микросхема ответила: полупериод SCK 6 мкс"}},
+        // The KRV's own run locks its chip: the signature hides, the chip still fits.
+        {{"--new", "KRV", "--port", "sim:state=programmed"},
+         0,
+         {"Сигнатура: 00 01 02 — сигнатура скрыта", "Подходит модели KRV."}},
+        {{"--new", "DORIMEN", "--port", "sim:state=programmed"},
+         0,
+         {"Fuse: 0x3F\n", "Fuse high: 0xDF\n", "Lock: 0x3C\n"}},
+        // The Dorimen's fuses select the board's crystal; without it the chip has no clock.
+        {{"--new", "DORIMEN", "--port", "sim:state=programmed,no-crystal"},
+         1,
+         {"нет тактового сигнала"}},
     };
     for (const Row& row : rows) {
         std::vector<std::string> args = {"probe"};
