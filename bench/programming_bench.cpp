@@ -157,7 +157,7 @@ const Target kFrastoven{18, ChipType::ATmega161};
 BENCHMARK_CAPTURE(BM_FirstRunOnRealClock, Qirel, kQirel)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_FirstRunOnRealClock, KRV, kKrv)->Iterations(1)->Unit(benchmark::kSecond);
 
-// Each real-clock run takes as long as the device needs (Qirel about 4 s, Velkar about 70 s).
+// Each real-clock run takes as long as the device needs (floors: Qirel 2.8 s, Velkar 44 s).
 BENCHMARK_CAPTURE(BM_SequenceOnRealClock, Qirel, kQirel)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_SequenceOnRealClock, QV710, kQv710)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_SequenceOnRealClock, Dorimen, kDorimen)
