@@ -78,7 +78,7 @@ void RunInstructions(benchmark::State& state) {
     SetLPTNumber(1);
     SetPin(kPinSck, false);
     TSPI spi;
-    spi.HalfBitDelay = 0;
+    spi.SetSafePhase(0.0);
     for (auto _ : state) {
         spi.WriteByte(0x20);
         spi.WriteByte(0x01);

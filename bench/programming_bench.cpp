@@ -1,14 +1,15 @@
 // Whole programming sequences on the simulated cable.
 //
 // With the real clock a sequence cannot be faster than the floor it sets itself: the sum of its
-// mandated waits and the bit time of every SPI byte (16 half-bits of 1.1 µs). The clock is
-// measured once per program start (the status panel does it while the window opens), so no run
-// pays for it. The benchmark reports the wall time against that floor; what lies above it is
-// ours (the port layer, the simulated chip, the loops) and should stay below 2 % of the floor.
+// mandated waits and the bit time of every SPI byte at the safe speed of its chip (16 SCK phases
+// of 3 µs on an AVR, 8 µs on the AT89S53). The benchmark reports the wall time against that
+// floor; what lies above it is ours (the port layer, the simulated chip, the loops) and should
+// stay below 5 % of the floor.
 //
-// The first run after a program start is the whole ProgrammingRun as the user waits for it: the
-// cable check's two half-second sleeps, the port-free wait (none for lines that read back low)
-// and the sequence. Its goal: at most 1.1 × the sequence's floor plus the cable check's second.
+// The first run after a program start is the whole ProgrammingRun as the user waits for it, in
+// a fresh process: the clock's calibration (25 ms), the cable check's two half-second sleeps,
+// the port-free wait (none for lines that read back low) and the sequence. Its goal: at most
+// 1.1 × the sequence's floor plus the cable check's second.
 //
 // With the virtual clock the same run costs only CPU: a whole Velkar run (24 576 single-byte
 // instructions) must stay well under a second so that the tests of all 23 models stay fast.
@@ -18,6 +19,7 @@
 #include <span>
 #include <string_view>
 
+#include "hardware/chips/atmel_chip.hpp"
 #include "hardware/clock.hpp"
 #include "hardware/delays.hpp"
 #include "hardware/programming_run.hpp"
@@ -32,8 +34,11 @@ using namespace vertanum::hardware;
 namespace {
 
 constexpr double kCountMicroseconds = 1.1;  // one count of the calibrated delay
-constexpr double kByteMicroseconds = 16 * kCountMicroseconds;
 constexpr double kCableCheckMicroseconds = 1.0e6;
+
+double ByteMicroseconds(ChipType chip) {
+    return 16 * (chip == ChipType::AT89S53 ? kAt89sSafeSckPhaseUs : kAvrSafeSckPhaseUs);
+}
 
 struct Target {
     int position;
@@ -57,7 +62,7 @@ double FloorMicroseconds(const Target& target) {
     for (const SpiEvent& e : trace.Events()) {
         if (e.kind == SpiEvent::Kind::Wait) floor += e.value * kCountMicroseconds;
         if (e.kind == SpiEvent::Kind::Sent || e.kind == SpiEvent::Kind::Received) {
-            floor += kByteMicroseconds;
+            floor += ByteMicroseconds(target.chip);
         }
     }
     return floor;
@@ -100,9 +105,9 @@ void BM_SequenceOnRealClock(benchmark::State& state, Target target) {
     state.counters["overhead_pct"] = (wall_us - floor_us) / floor_us * 100.0;
 }
 
-// The first run after a program start, from the cable check to the success message.
+// The first run after a program start, from the cable check to the success message; the first
+// of them pays for the clock's calibration as a fresh process does.
 void BM_FirstRunOnRealClock(benchmark::State& state, Target target) {
-    MeasureTheClockOnce();
     const double floor_us = FloorMicroseconds(target);
     double wall_us = 0;
     for (auto _ : state) {
@@ -152,7 +157,7 @@ const Target kFrastoven{18, ChipType::ATmega161};
 BENCHMARK_CAPTURE(BM_FirstRunOnRealClock, Qirel, kQirel)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_FirstRunOnRealClock, KRV, kKrv)->Iterations(1)->Unit(benchmark::kSecond);
 
-// Each real-clock run takes as long as the device needs (Qirel about 4 s, Velkar about 70 s).
+// Each real-clock run takes as long as the device needs (floors: Qirel 2.8 s, Velkar 44 s).
 BENCHMARK_CAPTURE(BM_SequenceOnRealClock, Qirel, kQirel)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_SequenceOnRealClock, QV710, kQv710)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_SequenceOnRealClock, Dorimen, kDorimen)

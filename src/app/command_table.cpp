@@ -19,11 +19,15 @@ const std::vector<MenuSpec>& MainMenu() {
          "Программирование",
          {
              {Command::Start, "mnuStart", "Старт", "Старт программирования", "Ctrl+P", "start"},
+             {Command::Probe, "mnuProbe", "Проверить микросхему", "Проверить микросхему без записи",
+              "", "start"},
          }},
         {"mnuSetting",
          "Настройка",
          {
              {Command::Lpt, "mnuLPT", "Конфигурация", "Конфигурация", "Ctrl+L", "lpt"},
+             {Command::Sck, "mnuSck", "Скорость SCK", "Полупериод SCK при программировании", "",
+              "lpt"},
          }},
         {"mnuInformation",
          "Справка",

@@ -16,7 +16,9 @@ enum class Command {
     Report,
     Exit,
     Start,
+    Probe,
     Lpt,
+    Sck,
     About,
     Manual,
 };

@@ -108,7 +108,9 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     // The commands of programming, the port, the report and the help. The window alone only says
     // that they are not available; DesktopWindow, with the work environment, supplies them.
     virtual void devProgramming(int position, int port);
+    virtual void ProbeChip(int position, int port);
     virtual void LPTSetting();
+    virtual void SckSetting();
     virtual void ShowAbout();
     virtual void ShowManual();
     virtual void ShowReport();

@@ -97,7 +97,9 @@ void TfrmMain::RunCommand(const std::string& name) {
         close();
     }
     if (name == "mnuStart" || name == "btnStart") devProgramming(IsOpened(), lpt_port_number_);
+    if (name == "mnuProbe") ProbeChip(IsOpened(), lpt_port_number_);
     if (name == "mnuLPT" || name == "btnLPT") LPTSetting();
+    if (name == "mnuSck") SckSetting();
     if (name == "mnuAbout" || name == "btnAbout") ShowAbout();
     if (name == "mnuManual" || name == "btnManual") ShowManual();
     if (name == "mnuReport" || name == "btnReport") ShowReport();
@@ -136,7 +138,7 @@ void TfrmMain::MenuButtonEn() {
     for (const char* name : {"btnSave", "btnClose"}) {
         if (QToolButton* button = Button(name)) button->setDown(false);
     }
-    for (const char* name : {"mnuStart", "btnStart", "mnuReport", "btnReport"}) {
+    for (const char* name : {"mnuStart", "btnStart", "mnuProbe", "mnuReport", "btnReport"}) {
         enable(name, enabling.start_and_report);
     }
 }
@@ -150,8 +152,16 @@ void TfrmMain::devProgramming(int, int) {
     NotAvailableYet("Старт программирования");
 }
 
+void TfrmMain::ProbeChip(int, int) {
+    NotAvailableYet("Проверить микросхему");
+}
+
 void TfrmMain::LPTSetting() {
     NotAvailableYet("Конфигурация");
+}
+
+void TfrmMain::SckSetting() {
+    NotAvailableYet("Скорость SCK");
 }
 
 void TfrmMain::ShowAbout() {

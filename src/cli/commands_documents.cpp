@@ -21,6 +21,7 @@ const std::vector<Command>& Commands() {
         {"set", RunSet, kSetUsage},
         {"report", RunReport, kReportUsage},
         {"program", RunProgram, ProgramUsage()},
+        {"probe", RunProbe, kProbeUsage},
     };
     return commands;
 }

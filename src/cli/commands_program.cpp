@@ -19,6 +19,7 @@
 #include "hardware/simulated_cable.hpp"
 #include "hardware/spi.hpp"
 #include "hardware/spi_trace.hpp"
+#include "sck_option.hpp"
 #include "simulator_options.hpp"
 
 namespace vertanum::cli {
@@ -28,8 +29,8 @@ namespace {
 using namespace hardware;
 
 constexpr const char* kProgramUsageHead =
-    "Использование: vertanum-cli program (FILE | --new MODEL) --port ПОРТ [--trace FILE]\n"
-    "                                    [--write-stand-in] [--set NAME=VALUE]…\n"
+    "Использование: vertanum-cli program (FILE | --new MODEL) --port ПОРТ [--sck МКС]\n"
+    "                                    [--trace FILE] [--write-stand-in] [--set NAME=VALUE]…\n"
     "               vertanum-cli program --port list\n"
     "\n"
     "Записывает образы документа в микросхему устройства, проверяет их и записывает\n"
@@ -65,6 +66,12 @@ constexpr const char* kProgramUsageHead =
     "      state=programmed  микросхема такая, какой её оставила законченная запись\n"
     "                        модели документа (fuse-биты действуют, lock-биты стоят)\n"
     "      glitch=N          лишний импульс SCK после N байтов SPI\n"
+    "  --sck МКС           кратчайший полупериод SCK в микросекундах (десятичное число,\n"
+    "                      например 2.5) на весь прогон, как задан, также короче\n"
+    "                      безопасного; без замедления при потере связи. Без него:\n"
+    "                      безопасный для заводской частоты микросхемы (3 мкс у AVR,\n"
+    "                      8 мкс у AT89S53), при потере связи импульс RESET и повтор,\n"
+    "                      затем вдвое медленнее, до трех раз\n"
     "  --trace FILE        записать обмен по SPI (байты, ожидания, уровни линий)\n"
     "  --set NAME=VALUE    правка параметра перед записью, как в таблице параметров\n"
     "                      (можно несколько; файл не изменяется; отклонённая правка\n"
@@ -380,8 +387,15 @@ int ListCablePorts() {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& raw) {
-    Arguments args(raw, {"--new", "--port", "--trace"}, {"--write-stand-in"}, {"--set"});
+    Arguments args(raw, {"--new", "--port", "--trace", "--sck"}, {"--write-stand-in"}, {"--set"});
     if (!args.ok()) return UsageError("program: " + args.error());
+    std::optional<double> sck_phase;
+    if (const auto sck_text = args.value("--sck")) {
+        std::string error;
+        sck_phase = ParseSckPhase(*sck_text, error);
+        if (!sck_phase) return UsageError("program: " + error);
+    }
+    const ScopedSckPhase requested_phase(sck_phase);
     const auto port_text = args.value("--port");
     if (!port_text) return UsageError("program: нужен --port N или --port sim[:ОПЦИИ]");
     const bool simulated = *port_text == "sim" || port_text->starts_with("sim:");

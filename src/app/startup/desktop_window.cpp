@@ -7,7 +7,9 @@
 #include <QTimer>
 
 #include "about/about_dialog.hpp"
+#include "environment/chip_probe_command.hpp"
 #include "environment/port_choice.hpp"
+#include "environment/sck_setting.hpp"
 #include "environment/select_port_dialog.hpp"
 #include "environment/simulator_port.hpp"
 #include "environment/window_programming.hpp"
@@ -15,6 +17,7 @@
 #include "hardware/cable_ports.hpp"
 #include "hardware/clock.hpp"
 #include "hardware/port_access.hpp"
+#include "hardware/spi.hpp"
 #include "help/help_window.hpp"
 #include "report/report_preview.hpp"
 #include "report/report_table.hpp"
@@ -163,18 +166,39 @@ void DesktopWindow::LPTSetting() {
     ShowPortDialog();
 }
 
-void DesktopWindow::devProgramming(int position, int port) {
-    TDevices* model = Registry().At(position);
-    if (!model) return;
+int DesktopWindow::PortForCable(TDevices* model, int port) {
     if (options_.simulator) BindSimulatedCable(model);
     // The chosen cable wherever it stands now among the ports plugged in.
     if (!options_.simulator) port = CurrentPortNumber(settings_.LoadPortKey(), port);
     if (PortDialogComesFirst(port, hardware::GetLPTNumPorts())) {
-        if (ShowPortDialog() != QDialog::Accepted) return;
+        if (ShowPortDialog() != QDialog::Accepted) return 0;
         port = lpt_port_number_;
         // OK on an empty list stores 0, which names no port: nothing to program through.
-        if (PortDialogComesFirst(port, hardware::GetLPTNumPorts())) return;
+        if (PortDialogComesFirst(port, hardware::GetLPTNumPorts())) return 0;
     }
+    return port;
+}
+
+void DesktopWindow::ProbeChip(int position, int port) {
+    TDevices* model = Registry().At(position);
+    if (!model) return;
+    port = PortForCable(model, port);
+    if (port == 0) return;
+    const hardware::ScopedSckPhase phase(LoadSckPhase(settings_.File()));
+    ProbeChipOnPort(*model, static_cast<std::uint16_t>(port), Progress(), messages_);
+}
+
+void DesktopWindow::SckSetting() {
+    AskSckPhase(this, settings_.File());
+}
+
+void DesktopWindow::devProgramming(int position, int port) {
+    TDevices* model = Registry().At(position);
+    if (!model) return;
+    port = PortForCable(model, port);
+    if (port == 0) return;
+    // The phase chosen in the settings holds for the whole run, as --sck does.
+    const hardware::ScopedSckPhase phase(LoadSckPhase(settings_.File()));
     // The run reads the document's images while it lets the window paint: the parameters stay
     // as they are until it ends, however it ends.
     const QPointer<PropertyGrid> grid = insMain();

@@ -73,7 +73,9 @@ class DesktopWindow : public TfrmMain {
     WindowProgrammingFrontEnd& FrontEnd() { return *front_end_; }
     // The commands, public so that they can be run as the dispatcher runs them.
     void devProgramming(int position, int port) override;
+    void ProbeChip(int position, int port) override;
     void LPTSetting() override;
+    void SckSetting() override;
     void ShowAbout() override;
     void ShowManual() override;
     void ShowReport() override;
@@ -87,6 +89,9 @@ class DesktopWindow : public TfrmMain {
 
   private:
     int ShowPortDialog();
+    // The port a command on the cable uses: the chosen cable where it stands now, after the
+    // port dialog when none is chosen; 0 when the user gave none.
+    int PortForCable(TDevices* model, int port);
     void StartClockMeasurement();
 
     DesktopOptions options_;

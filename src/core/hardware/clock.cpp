@@ -72,27 +72,61 @@ std::uint64_t TimeStampClock::Ticks() {
 }
 
 double TimeStampClock::Calibrate() {
-    // An invariant counter and the tick count both run in real time, so a preemption during the
-    // window costs at most a scheduling delay at its ends; the priority is left alone, which
-    // keeps the window responsive when the measurement runs beside it.
-    std::call_once(calibrated_,
-                   [this] { calibrated_rate_ = CalibrateAgainstTickCount(*this, false); });
+    // An invariant counter and the monotonic clock both run in real time: the priority is left
+    // alone, which keeps the window responsive when the measurement runs beside it.
+    std::call_once(calibrated_, [this] { calibrated_rate_ = CalibrateAgainstMonotonic(*this); });
     return calibrated_rate_;
 }
 
-double TimeStampClock::TicksPerMicrosecond() {
-    if (rate_ == 0.0) {
-        // A short measurement is enough to turn the simulated chips' write times into ticks.
-        const auto start = std::chrono::steady_clock::now();
-        const std::uint64_t c0 = Ticks();
-        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(20)) {
+namespace {
+
+struct PairedReading {
+    std::uint64_t ticks = 0;
+    double monotonic_us = 0.0;
+};
+
+PairedReading ReadPaired(Clock& counter) {
+    using std::chrono::steady_clock;
+    const auto us = [](steady_clock::time_point t) {
+        return std::chrono::duration<double, std::micro>(t.time_since_epoch()).count();
+    };
+    PairedReading best;
+    double best_span = -1.0;
+    for (int attempt = 0; attempt < 7; ++attempt) {
+        const auto before = steady_clock::now();
+        const std::uint64_t ticks = counter.Ticks();
+        const auto after = steady_clock::now();
+        const double span = us(after) - us(before);
+        if (best_span < 0.0 || span < best_span) {
+            best_span = span;
+            best = {ticks, (us(before) + us(after)) / 2.0};
         }
-        const std::uint64_t c1 = Ticks();
-        const auto elapsed =
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start);
-        rate_ = static_cast<double>(c1 - c0) / elapsed.count();
     }
-    return rate_;
+    return best;
+}
+
+}  // namespace
+
+double CalibrateAgainstMonotonic(Clock& counter) {
+    const PairedReading first = ReadPaired(counter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kCalibrationWindowMs));
+    const PairedReading second = ReadPaired(counter);
+    const double elapsed_us = second.monotonic_us - first.monotonic_us;
+    if (elapsed_us <= 0.0 || second.ticks <= first.ticks) return 1000.0;
+    return static_cast<double>(second.ticks - first.ticks) / elapsed_us;
+}
+
+void MonotonicClock::WaitUntil(std::uint64_t tick) {
+    for (;;) {
+        const std::uint64_t now = Ticks();
+        if (now >= tick) return;
+        const double remaining_us = static_cast<double>(tick - now) / TicksPerMicrosecond();
+        if (remaining_us <= kSpinStretchUs) break;
+        std::this_thread::sleep_for(
+            std::chrono::microseconds(static_cast<std::int64_t>(remaining_us - kSpinStretchUs)));
+    }
+    while (Ticks() < tick) {
+    }
 }
 
 std::uint32_t VirtualClock::MillisecondTickCount() {
@@ -105,7 +139,7 @@ void VirtualClock::SleepMilliseconds(std::uint32_t milliseconds) {
 }
 
 double VirtualClock::Calibrate() {
-    AdvanceMicroseconds(1500000.0);
+    AdvanceMicroseconds(1000.0 * kCalibrationWindowMs);
     return rate_;
 }
 

@@ -21,7 +21,7 @@ class Clock {
         while (Ticks() < tick) {
         }
     }
-    // Ticks per microsecond: measured (about 1.5 s) where the rate is not known beforehand.
+    // Ticks per microsecond: measured where the rate is not known beforehand.
     virtual double Calibrate();
     // True when a tick is one cycle of the processor, so that the rate is the processor clock.
     virtual bool CountsProcessorCycles() const { return false; }
@@ -32,7 +32,14 @@ class Clock {
 // grants meanwhile.
 double CalibrateAgainstTickCount(Clock& clock, bool raise_priority);
 
-// The monotonic clock; one tick is one nanosecond, so there is nothing to measure.
+// How long the time-stamp counter is measured against the monotonic clock, and how much of a
+// long wait is spun rather than slept (a woken thread may start late by about this much).
+inline constexpr std::uint32_t kCalibrationWindowMs = 25;
+inline constexpr double kSpinStretchUs = 2000.0;
+
+// The monotonic clock; one tick is one nanosecond, so there is nothing to measure. A wait sleeps
+// through all but its last stretch and spins that: a machine under load takes the processor
+// away from a thread that spins for long, and gives it back soon to one that slept.
 class MonotonicClock : public Clock {
   public:
     std::uint64_t Ticks() override;
@@ -40,21 +47,27 @@ class MonotonicClock : public Clock {
     double Calibrate() override { return 1000.0; }
     std::uint32_t MillisecondTickCount() override;
     void SleepMilliseconds(std::uint32_t milliseconds) override;
+    void WaitUntil(std::uint64_t tick) override;
 };
 
+// The rate of `counter` against the monotonic clock over kCalibrationWindowMs (slept through):
+// each end pairs one counter reading with the monotonic time half-way between the two readings
+// around it, the tightest of a few tries, so a preemption at an end does not skew it.
+double CalibrateAgainstMonotonic(Clock& counter);
+
 // The processor's time-stamp counter (x86 with an invariant counter only). Its rate does not
-// change while the program runs, so it is measured once, by the first caller, whatever thread
-// that is; later callers, and callers that come while it is measured, get the same rate.
+// change while the program runs, so it is measured once (kCalibrationWindowMs), by the first
+// caller, whatever thread that is; later callers, and callers that come while it is measured,
+// get the same rate.
 class TimeStampClock : public MonotonicClock {
   public:
     static bool Available();
     std::uint64_t Ticks() override;
-    double TicksPerMicrosecond() override;
+    double TicksPerMicrosecond() override { return Calibrate(); }
     double Calibrate() override;
     bool CountsProcessorCycles() const override { return true; }
 
   private:
-    double rate_ = 0.0;
     std::once_flag calibrated_;
     double calibrated_rate_ = 0.0;
 };
@@ -72,7 +85,7 @@ class VirtualClock : public Clock {
     void WaitUntil(std::uint64_t tick) override {
         if (tick > now_) now_ = tick;
     }
-    // Takes the 1.5 seconds of a real calibration and reports the exact rate.
+    // Takes the time of a real calibration (kCalibrationWindowMs) and reports the exact rate.
     double Calibrate() override;
 
     void AdvanceMicroseconds(double microseconds);

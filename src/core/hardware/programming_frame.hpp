@@ -17,6 +17,7 @@ using ProgrammingResult = std::int32_t;
 inline constexpr ProgrammingResult kWrongDeviceCode = -1;  // another chip answers
 inline constexpr ProgrammingResult kWriteError = -2;       // a read-back differs
 inline constexpr ProgrammingResult kNoAnswer = -3;         // no answer to Programming Enable
+inline constexpr ProgrammingResult kCableLost = -4;        // chip or cable gone by the last write
 
 inline constexpr const char* kProgrammingStatus = "Программирование";
 inline constexpr const char* kVerifyingStatus = "Проверка";
@@ -60,6 +61,11 @@ bool ProgramWordMatches(Chip& chip, std::uint16_t word, const std::vector<std::u
     const unsigned high = chip.ReadFlashByte(1, word);
     return low == flash[2u * word] && high == flash[2u * word + 1];
 }
+
+// After a sequence's last write, which nothing reads back: true when the chip still answers
+// (`chip_answers`, what the sequence could ask of it) and the cable's loop-back lines still
+// follow their drive lines (a short check that leaves them high, as the cable check does).
+bool ConfirmedAfterLastWrite(bool chip_answers);
 
 // Stops with a clear error when a model's image does not have the size its chip is written with,
 // before anything is sent.

@@ -6,6 +6,7 @@
 #include "hardware/delays.hpp"
 #include "hardware/port_access.hpp"
 #include "hardware/simulated_cable.hpp"
+#include "hardware/spi.hpp"
 
 namespace vertanum::hardware {
 
@@ -45,16 +46,23 @@ void ShowCableFailure(Messages& messages, ProgrammingFrontEnd& front_end, std::s
     ShowFailure(messages, front_end, std::move(text), MessageButtons::Cancel);
 }
 
-const char* FailureMessage(ProgrammingResult result) {
+// Empty for success.
+std::string FailureMessage(ProgrammingResult result) {
     switch (result) {
         case kWrongDeviceCode:
             return kWrongDeviceCodeMessage;
         case kWriteError:
             return kWriteErrorMessage;
-        case kNoAnswer:
-            return kNoAnswerMessage;
+        case kNoAnswer: {
+            std::string text = kNoAnswerMessage;
+            const std::string cause = NoAnswerCause(CurrentLinkReport().failed_answers);
+            if (!cause.empty()) text += "\r" + cause;
+            return text;
+        }
+        case kCableLost:
+            return std::string(kCheckCableMessage) + "\r" + kLastWriteUnconfirmed;
         default:
-            return nullptr;
+            return {};
     }
 }
 
@@ -67,6 +75,26 @@ struct PortLetGoAtEnd {
 };
 
 }  // namespace
+
+std::string NoAnswerCause(const std::vector<std::uint8_t>& answers) {
+    if (answers.empty()) return {};
+    const auto all = [&](std::uint8_t value) {
+        for (std::uint8_t a : answers) {
+            if (a != value) return false;
+        }
+        return true;
+    };
+    if (all(0xFF)) return kCauseAllOnes;
+    if (all(0x00)) return kCauseAllZeros;
+    return kCauseOutOfStep;
+}
+
+std::string DescribeSckPhase(double phase_us) {
+    char text[96];
+    const double khz = 1000.0 / (2.0 * phase_us);
+    std::snprintf(text, sizeof text, "полупериод SCK %g мкс (до %.0f кГц)", phase_us, khz);
+    return text;
+}
 
 std::int32_t CableCheck() {
     if (!IsDriverOpened()) return kCableDriverNotOpen;
@@ -146,6 +174,7 @@ std::int32_t ProgrammingRun(TDevices& model, ProgressDisplay& progress, std::uin
         if (answer != MessageAnswer::Yes) return -1;
     }
 
+    ResetLinkReport();
     const std::uint32_t start = NowMilliseconds();
     std::uint32_t end = start;
     std::int32_t run_result = -1;
@@ -162,16 +191,23 @@ std::int32_t ProgrammingRun(TDevices& model, ProgressDisplay& progress, std::uin
 
     if (failed_inside) {
         ShowFailure(messages, front_end, failure_text);
-    } else if (const char* text = FailureMessage(result)) {
-        ShowFailure(messages, front_end, text);
+    } else if (std::string text = FailureMessage(result); !text.empty()) {
+        ShowFailure(messages, front_end, std::move(text));
     } else {
         front_end.FlashMainWindow(FlashFlags::CaptionAndTaskbar);
         end = NowMilliseconds();
         front_end.ShowElapsedTime(FormatElapsed(static_cast<std::uint32_t>(end - start)));
         PlayEndSound(front_end, model.Context().resources);
         // The window is already flashing for the success box.
+        std::string success = kSuccessMessage;
+        // A link that had to slow down says at what speed the chip finally answered.
+        if (const LinkReport& link = CurrentLinkReport(); link.slowed) {
+            success +=
+                "\rСвязь с микросхемой на пониженной скорости: " + DescribeSckPhase(link.phase_us) +
+                ".";
+        }
         messages.Show(
-            {MessageIcon::Information, kSuccessMessage, MessageButtons::Ok, MessageAnswer::Ok});
+            {MessageIcon::Information, std::move(success), MessageButtons::Ok, MessageAnswer::Ok});
         front_end.FlashMainWindow(FlashFlags::Stop);
         run_result = 1;
     }

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/devices.hpp"
 #include "framework/messages.hpp"
@@ -22,6 +23,27 @@ inline constexpr const char* kNoAnswerMessage =
 inline constexpr const char* kSuccessMessage = "Программирование завершено успешно";
 inline constexpr const char* kPortNotOpenMessage = "Порт не открыт.";
 inline constexpr const char* kCheckCableMessage = "Проверьте подключение кабеля программирования.";
+
+// What the last write's confirmation adds below the cable's message.
+inline constexpr const char* kLastWriteUnconfirmed =
+    "Последняя запись не подтверждена: микросхема или кабель больше не отвечают.\r"
+    "Программирование прервано.";
+
+// The likely cause of a chip that does not answer, from what came back to Programming Enable
+// (or to the test byte of a chip without an echo).
+inline constexpr const char* kCauseAllOnes =
+    "Ответ: все единицы (0xFF) — нет микросхемы, нет питания или кабель не подключен.";
+inline constexpr const char* kCauseAllZeros =
+    "Ответ: все нули (0x00) — нет тактового сигнала: нет кварца или fuse-биты выбрали "
+    "другой источник тактирования.";
+inline constexpr const char* kCauseOutOfStep =
+    "Ответ сбит — связь не в такт: SCK слишком быстрый для тактовой частоты микросхемы; "
+    "попробуйте более медленный SCK (--sck с большим значением).";
+
+// The cause line for the answers of a failed entry; empty when nothing came back.
+std::string NoAnswerCause(const std::vector<std::uint8_t>& answers);
+// The link's speed for a person: "полупериод SCK 3 мкс (до 167 кГц)".
+std::string DescribeSckPhase(double phase_us);
 
 inline constexpr const char* kEndSoundResource = "ENDPROGWAV";
 

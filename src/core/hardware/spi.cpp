@@ -1,8 +1,10 @@
 #include "hardware/spi.hpp"
 
+#include <cmath>
 #include <exception>
 #include <string>
 
+#include "hardware/clock.hpp"
 #include "hardware/delays.hpp"
 #include "hardware/port_access.hpp"
 #include "hardware/spi_trace.hpp"
@@ -11,6 +13,29 @@ namespace vertanum::hardware {
 
 namespace {
 bool g_port_free_wait_done = false;
+std::optional<double> g_requested_phase;
+LinkReport g_link_report;
+}  // namespace
+
+std::optional<double> RequestedSckPhase() {
+    return g_requested_phase;
+}
+void SetRequestedSckPhase(std::optional<double> microseconds) {
+    g_requested_phase = microseconds;
+}
+
+ScopedSckPhase::ScopedSckPhase(std::optional<double> microseconds) : previous_(g_requested_phase) {
+    g_requested_phase = microseconds;
+}
+ScopedSckPhase::~ScopedSckPhase() {
+    g_requested_phase = previous_;
+}
+
+LinkReport& CurrentLinkReport() {
+    return g_link_report;
+}
+void ResetLinkReport() {
+    g_link_report = {};
 }
 
 bool PortFreeWaitDone() {
@@ -21,8 +46,57 @@ void SetPortFreeWaitDone(bool done) {
 }
 
 TSPI::TSPI() {
-    const double rate = MeasureCpuMHz();
-    ClockFactor = rate + rate / 10.0;
+    ticks_per_us_ = MeasureCpuMHz();
+    ClockFactor = ticks_per_us_ + ticks_per_us_ / 10.0;
+    if (const auto requested = RequestedSckPhase()) {
+        phase_us_ = *requested;
+        requested_ = true;
+    }
+    g_link_report.phase_us = phase_us_;
+}
+
+void TSPI::SetSafePhase(double microseconds) {
+    if (requested_) return;
+    phase_us_ = microseconds;
+    g_link_report.phase_us = phase_us_;
+}
+
+bool TSPI::SlowDown() {
+    if (requested_ || slowdowns_ >= kMaxSlowdowns) return false;
+    ++slowdowns_;
+    phase_us_ *= 2.0;
+    g_link_report.phase_us = phase_us_;
+    g_link_report.slowed = true;
+    return true;
+}
+
+std::uint64_t TSPI::PhaseTicks() const {
+    const double ticks = std::ceil(phase_us_ * ticks_per_us_);
+    return ticks > 0.0 && std::isfinite(ticks) ? static_cast<std::uint64_t>(ticks) : 0;
+}
+
+void TSPI::AwaitPhase() {
+    if (edge_seen_) CurrentClock().WaitUntil(last_edge_ + PhaseTicks());
+}
+
+void TSPI::ClockEdge(bool level) {
+    Clock& clock = CurrentClock();
+    AwaitPhase();
+    // Data set up for a rising edge at least half a phase before it, also at a byte's start.
+    if (level) clock.WaitUntil(last_mosi_ + PhaseTicks() / 2);
+    SetPin(kPinSck, level);
+    // The edge happened somewhere inside the pin operation: the phase counts from its end.
+    last_edge_ = clock.Ticks();
+    edge_seen_ = true;
+}
+
+SpiBytePath* TSPI::BytePathTold() {
+    SpiBytePath* path = PortBytePath();
+    if (path != nullptr && path_phase_ != phase_us_) {
+        path->SetMinimumPhase(phase_us_);
+        path_phase_ = phase_us_;
+    }
+    return path;
 }
 
 std::int32_t TSPI::OpenPort(std::uint16_t port, ProgressDisplay& progress, Messages& messages) {
@@ -98,15 +172,22 @@ bool TSPI::PortFreeWait(ProgressDisplay& progress, Messages& messages) {
 
 void TSPI::SetSCK(bool level) {
     if (SpiTrace* trace = ActiveSpiTrace()) trace->Record(SpiEvent::Kind::Clock, level);
-    SetPin(kPinSck, level);
+    if (PortBytePath() != nullptr) {
+        SetPin(kPinSck, level);
+        return;
+    }
+    ClockEdge(level);
 }
 
 void TSPI::SetMOSI(bool level) {
     SetPin(kPinMosi, level);
+    last_mosi_ = CurrentClock().Ticks();
 }
 
 void TSPI::SetRESET(bool level) {
     if (SpiTrace* trace = ActiveSpiTrace()) trace->Record(SpiEvent::Kind::Reset, level);
+    // SCK keeps its level for a whole phase before the chip is reset or let go.
+    if (PortBytePath() == nullptr) AwaitPhase();
     SetPin(kPinReset, level);
 }
 
@@ -114,38 +195,32 @@ bool TSPI::GetMISO() {
     return GetPin(kPinMiso);
 }
 
-void TSPI::HalfBit() {
-    DelayMicroseconds(static_cast<std::uint32_t>(HalfBitDelay), ClockFactor);
-}
-
 void TSPI::WriteByte(std::uint8_t value) {
     if (SpiTrace* trace = ActiveSpiTrace()) trace->Record(SpiEvent::Kind::Sent, value);
-    if (SpiBytePath* path = PortBytePath()) {
+    if (SpiBytePath* path = BytePathTold()) {
         path->WriteByte(value);
         return;
     }
     for (int bit = 7; bit >= 0; --bit) {
-        SetPin(kPinMosi, ((value >> bit) & 1u) != 0);
-        HalfBit();
-        SetPin(kPinSck, true);
-        HalfBit();
-        SetPin(kPinSck, false);
+        SetMOSI(((value >> bit) & 1u) != 0);
+        ClockEdge(true);
+        ClockEdge(false);
     }
 }
 
 std::uint8_t TSPI::ReadByte() {
-    if (SpiBytePath* path = PortBytePath()) {
+    if (SpiBytePath* path = BytePathTold()) {
         const std::uint8_t value = path->ReadByte();
         if (SpiTrace* trace = ActiveSpiTrace()) trace->Record(SpiEvent::Kind::Received, value);
         return value;
     }
     unsigned result = 0;
     for (int i = 0; i < 8; ++i) {
-        SetPin(kPinSck, true);
-        HalfBit();
+        // The chip shifts its bit out on the falling edge: it stands through the low phase and
+        // is sampled on the rising edge, as an SPI master of this mode does.
+        ClockEdge(true);
         const bool bit = GetPin(kPinMiso);
-        SetPin(kPinSck, false);
-        HalfBit();
+        ClockEdge(false);
         result = (result << 1) | (bit ? 1u : 0u);
     }
     const auto value = static_cast<std::uint8_t>(result);
@@ -155,8 +230,12 @@ std::uint8_t TSPI::ReadByte() {
 
 void TSPI::Wait(std::uint32_t count) {
     if (SpiTrace* trace = ActiveSpiTrace()) trace->Record(SpiEvent::Kind::Wait, count);
-    // The wait is timed from when the instruction has reached the chip.
-    if (SpiBytePath* path = PortBytePath()) path->Flush();
+    if (SpiBytePath* path = BytePathTold()) {
+        // The cable holds the lines in its own stream where it can, right after the instruction;
+        // else the wait is timed on the host from when the instruction has reached the chip.
+        if (path->Idle(static_cast<double>(count) * ClockFactor / ticks_per_us_)) return;
+        path->Flush();
+    }
     DelayMicroseconds(count, ClockFactor);
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "framework/messages.hpp"
 #include "framework/progress_display.hpp"
+#include "hardware/spi_byte_path.hpp"
 
 namespace vertanum::hardware {
 
@@ -16,17 +19,59 @@ inline constexpr const char* kPortFreeWaitLabel = "Ожидаем Windows: ";
 bool PortFreeWaitDone();
 void SetPortFreeWaitDone(bool done);
 
+// The shortest SCK phase the user asked for, in microseconds (`--sck`, the window's setting):
+// every link of a run uses it as given, also below a chip's safe default, and never slows down
+// on its own. Without it each link starts at its chip's safe phase and may slow down.
+std::optional<double> RequestedSckPhase();
+void SetRequestedSckPhase(std::optional<double> microseconds);
+
+// Makes a requested phase hold for a scope (a run of the window, a command).
+class ScopedSckPhase {
+  public:
+    explicit ScopedSckPhase(std::optional<double> microseconds);
+    ~ScopedSckPhase();
+    ScopedSckPhase(const ScopedSckPhase&) = delete;
+    ScopedSckPhase& operator=(const ScopedSckPhase&) = delete;
+
+  private:
+    std::optional<double> previous_;
+};
+
+// What the links of a run learnt of the chip, for the run's message: the SCK phase they ended
+// with, whether they had to slow down, and what came back to the last attempt to enter
+// programming mode when it failed (empty after success).
+struct LinkReport {
+    double phase_us = 0.0;
+    bool slowed = false;
+    std::vector<std::uint8_t> failed_answers;
+};
+LinkReport& CurrentLinkReport();
+void ResetLinkReport();
+
 // The SPI master on the cable's lines: clock idle low, data set up while the clock is low and
 // sampled by the target on the rising edge, the target's data sampled while the clock is high.
-// A cable with a byte path of its own gets whole bytes and makes the same pin sequence, timed by
-// its own clock; the waits of the chip drivers stay on this side.
+// Every SCK phase lasts at least the link's phase, whatever the cable's own speed: the time of
+// each level is counted on the clock from the pin operation that set it, and only what the pins
+// have not already taken is waited. A cable with a byte path of its own gets whole bytes and the
+// phase, and makes the same pin sequence timed by its own clock; the waits of the chip drivers
+// stay on this side unless the cable can hold them in its stream.
 class TSPI {
   public:
-    // Calibrates the clock (about 1.5 s on a real one); the port is not touched.
+    // The slowest a link slows down to on its own: three halvings of its speed.
+    static constexpr int kMaxSlowdowns = 3;
+
+    // Calibrates the clock (a few milliseconds, once per program); the port is not touched.
     TSPI();
 
     double ClockFactor = 0.0;
-    std::int32_t HalfBitDelay = 0;
+
+    // The chip driver's safe phase (µs) for its chip's slowest clock; a requested phase wins.
+    void SetSafePhase(double microseconds);
+    double Phase() const { return phase_us_; }
+    bool PhaseRequested() const { return requested_; }
+    // Doubles the phase (half the speed) when the phase was not requested and the link has not
+    // slowed down kMaxSlowdowns times yet; false otherwise.
+    bool SlowDown();
 
     // 0 when the port is open and free, -1 when the driver cannot be opened or the port stays
     // busy, -2 when something fails inside.
@@ -43,11 +88,25 @@ class TSPI {
     void WriteByte(std::uint8_t value);
     std::uint8_t ReadByte();
 
-    // The delay of the chip drivers: DelayMicroseconds(count, ClockFactor).
+    // The delay of the chip drivers: DelayMicroseconds(count, ClockFactor), or held in the
+    // stream of a cable that can.
     void Wait(std::uint32_t count);
 
   private:
-    void HalfBit();
+    std::uint64_t PhaseTicks() const;
+    // Returns once SCK has kept its level for a whole phase.
+    void AwaitPhase();
+    void ClockEdge(bool level);
+    SpiBytePath* BytePathTold();
+
+    double ticks_per_us_ = 0.0;
+    double phase_us_ = 3.0;
+    bool requested_ = false;
+    int slowdowns_ = 0;
+    std::uint64_t last_edge_ = 0;
+    std::uint64_t last_mosi_ = 0;
+    bool edge_seen_ = false;
+    double path_phase_ = -1.0;
 };
 
 }  // namespace vertanum::hardware

@@ -29,8 +29,18 @@ std::string TraceOf(const std::function<void(Chip&)>& operation) {
 struct Row {
     const char* name;
     std::function<std::string()> run;
-    const char* expected;
+    std::string expected;
 };
+
+// An empty socket never echoes: after the first Programming Enable, a RESET pulse and a new one,
+// two tries at each of the four speeds.
+std::string NoEchoRetries() {
+    std::string text;
+    for (int i = 1; i < 2 * (TSPI::kMaxSlowdowns + 1); ++i) {
+        text += " R1 w100 R0 w25000 AC 53 <FF 00";
+    }
+    return text;
+}
 
 template <typename Chip>
 std::function<std::string()> On(std::function<void(Chip&)> operation) {
@@ -53,7 +63,7 @@ TEST(ChipDriverBytes, EveryOperationSendsItsBytesAndWaits) {
         {"89S53 read top", On<TAT89S53>([](auto& c) { c.ReadFlashByte(0x3FFF); }), "FD FF <FF"},
         // AT90LS4433
         {"4433 enter", On<TAT90LS4433>([](auto& c) { c.EnterProgramming(); }),
-         "R0 S0 w1500 R1 w1500 R0 w25000 AC 53 <FF 00 w20000"},
+         "R0 S0 w1500 R1 w1500 R0 w25000 AC 53 <FF 00" + NoEchoRetries() + " w20000"},
         {"4433 leave", On<TAT90LS4433>([](auto& c) { c.LeaveProgramming(); }), "R1 S0 w20000"},
         {"4433 erase", On<TAT90LS4433>([](auto& c) { c.ChipErase(); }), "AC 80 00 00 w200000"},
         {"4433 fuse", On<TAT90LS4433>([](auto& c) { c.WriteFuseBits(0xA2); }), "AC A2 00 00 w4000"},
@@ -77,7 +87,7 @@ TEST(ChipDriverBytes, EveryOperationSendsItsBytesAndWaits) {
          "C0 00 01 02 w9000"},
         // ATmega8
         {"m8 enter", On<TATMEGA8>([](auto& c) { c.EnterProgramming(); }),
-         "S0 R0 w25000 AC 53 <FF 00 w20000"},
+         "S0 R0 w25000 AC 53 <FF 00" + NoEchoRetries() + " w20000"},
         {"m8 leave", On<TATMEGA8>([](auto& c) { c.LeaveProgramming(); }), "R1 S0 w20000"},
         {"m8 signature", On<TATMEGA8>([](auto& c) { c.ReadSignatureByte(2); }),
          "30 00 02 <FF w20000"},
@@ -108,7 +118,7 @@ TEST(ChipDriverBytes, EveryOperationSendsItsBytesAndWaits) {
          "28 0F FF <FF"},
         // ATmega161
         {"m161 enter", On<TATMEGA161>([](auto& c) { c.EnterProgramming(); }),
-         "S0 R0 w1500 R1 w1500 R0 w25000 AC 53 <FF 00 w20000"},
+         "S0 R0 w1500 R1 w1500 R0 w25000 AC 53 <FF 00" + NoEchoRetries() + " w20000"},
         {"m161 leave", On<TATMEGA161>([](auto& c) { c.LeaveProgramming(); }), "S0 R1 w100000"},
         {"m161 lock", On<TATMEGA161>([](auto& c) { c.WriteLockBits(0xFC); }), "AC E0 00 FC w18000"},
         {"m161 fuse", On<TATMEGA161>([](auto& c) { c.WriteFuseBits(0xC5); }), "AC A0 00 C5 w18000"},
@@ -129,7 +139,7 @@ TEST(ChipDriverBytes, EveryOperationSendsItsBytesAndWaits) {
          "A0 01 FF <FF"},
         // ATtiny26
         {"t26 enter", On<TATTINY26>([](auto& c) { c.EnterProgramming(); }),
-         "S0 R0 w1500 R1 w1500 R0 w25000 AC 53 <FF 00 w20000"},
+         "S0 R0 w1500 R1 w1500 R0 w25000 AC 53 <FF 00" + NoEchoRetries() + " w20000"},
         {"t26 leave", On<TATTINY26>([](auto& c) { c.LeaveProgramming(); }), "R1 S0 w20000"},
         {"t26 signature", On<TATTINY26>([](auto& c) { c.ReadSignatureByte(2); }), "30 00 02 <FF"},
         {"t26 lock", On<TATTINY26>([](auto& c) { c.WriteLockBits(0x00); }), "AC E0 00 FC w4500"},
@@ -170,14 +180,14 @@ TEST(ChipDriverBytes, CreationAndReleaseSetTheirPinsAndValues) {
     ScopedSpiTrace scoped(trace);
     {
         TAT89S53 chip;
-        EXPECT_EQ(chip.SPI.HalfBitDelay, 1);
+        EXPECT_DOUBLE_EQ(chip.SPI.Phase(), 8.0);
         EXPECT_EQ(chip.LockBits, 0xFF);
     }
     EXPECT_EQ(trace.Text(), "S0 R0 S0 R0");
     trace.Clear();
     {
         TAT90LS4433 chip;
-        EXPECT_EQ(chip.SPI.HalfBitDelay, 1);
+        EXPECT_DOUBLE_EQ(chip.SPI.Phase(), 3.0);
         EXPECT_EQ(chip.EraseDelay, 200000u);
         EXPECT_EQ(chip.WriteDelay, 4000u);
         EXPECT_DOUBLE_EQ(chip.SupplyVoltage, 5.0);
@@ -195,7 +205,9 @@ TEST(ChipDriverBytes, CreationAndReleaseSetTheirPinsAndValues) {
         EXPECT_EQ(m161.PageWriteDelay, 18000u);
         EXPECT_EQ(t26.FuseWriteDelay, 4500u);
         EXPECT_EQ(t26.FuseHighBits, 0xFF);
-        EXPECT_EQ(m161.SPI.HalfBitDelay, 1);
+        EXPECT_DOUBLE_EQ(m161.SPI.Phase(), 3.0);
+        EXPECT_DOUBLE_EQ(m8.SPI.Phase(), 3.0);
+        EXPECT_DOUBLE_EQ(t26.SPI.Phase(), 3.0);
     }
     EXPECT_EQ(trace.Text(), "S0 R0 S0 R0 S0 R0")
         << "the page-mode drivers change no pin on release";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "hardware/delays.hpp"
 
 using namespace vertanum::hardware;
@@ -68,14 +70,44 @@ TEST(ClockDelay, CalibrationCountsTheTicksOfOneSecond) {
     EXPECT_LE(rate, 2000.0 * 1.033);
 }
 
+namespace {
+
+// A counter at 2.5 ticks a nanosecond of the monotonic clock.
+class ScaledMonotonicCounter : public MonotonicClock {
+  public:
+    std::uint64_t Ticks() override {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+        return static_cast<std::uint64_t>(ns) * 5 / 2;
+    }
+};
+
+}  // namespace
+
+// The calibration pairs each counter reading with the monotonic clock around it: a short window
+// gives the rate to well within a thousandth.
+TEST(ClockDelay, TheCalibrationAgainstTheMonotonicClockIsShortAndExact) {
+    ScaledMonotonicCounter counter;
+    EXPECT_NEAR(CalibrateAgainstMonotonic(counter), 2500.0, 2.5);
+}
+
+// A long wait on the real clock sleeps most of its time and still ends no earlier than asked.
+TEST(ClockDelay, ALongRealWaitEndsNoEarlierThanAsked) {
+    MonotonicClock clock;
+    const std::uint64_t until = clock.Ticks() + 5'000'000;  // 5 ms
+    clock.WaitUntil(until);
+    EXPECT_GE(clock.Ticks(), until);
+}
+
 TEST(ClockDelay, TheVirtualCalibrationTakesItsTimeAndReportsTheRate) {
     VirtualClock clock(250.0);
     ScopedClock scoped(clock);
     EXPECT_EQ(MeasureCpuMHz(), 250.0);
-    EXPECT_DOUBLE_EQ(clock.ElapsedMicroseconds(), 1500000.0);
+    EXPECT_DOUBLE_EQ(clock.ElapsedMicroseconds(), 25000.0);
     SleepMilliseconds(1000);
-    EXPECT_DOUBLE_EQ(clock.ElapsedMicroseconds(), 2500000.0);
-    EXPECT_EQ(clock.MillisecondTickCount(), 2500u);
+    EXPECT_DOUBLE_EQ(clock.ElapsedMicroseconds(), 1025000.0);
+    EXPECT_EQ(clock.MillisecondTickCount(), 1025u);
 }
 
 TEST(ClockDelay, AScopedClockIsUndoneAtItsEnd) {

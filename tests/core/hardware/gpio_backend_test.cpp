@@ -235,7 +235,6 @@ TEST(GpioCable, TheLinkWritesAByteAsOnTheParallelPort) {
     SetPin(kPinSck, false);
     chips.calls.clear();
     TSPI spi;
-    spi.HalfBitDelay = 1;
     spi.WriteByte(0xAC);
     std::vector<std::string> expected;
     for (int bit : {1, 0, 1, 0, 1, 1, 0, 0}) {

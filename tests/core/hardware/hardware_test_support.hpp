@@ -27,8 +27,10 @@ class RecordingProgress : public ProgressDisplay {
     int events_processed = 0;
 };
 
-// A port whose pin writes are logged; inputs answer `input_level`, outputs their level unless
-// `stuck_high` holds them high until the clock reaches `release_at_us`.
+// A port whose pin writes are logged with the tick at which the level changed; inputs answer
+// `input_level`, outputs their level unless `stuck_high` holds them high until the clock reaches
+// `release_at_us`. Each pin operation takes `pin_us` on a virtual clock, the level changing
+// half-way through it.
 class RecordingPort : public PortBackend {
   public:
     bool Open() override { return open = open_succeeds; }
@@ -40,10 +42,14 @@ class RecordingPort : public PortBackend {
     void Init() override { ++inits; }
     void SetPin(std::uint8_t pin, bool level) override {
         if (throw_on_set) throw std::runtime_error("port gone");
-        writes.push_back({pin, level});
+        TakePinTime();
+        writes.push_back({pin, level, CurrentClock().Ticks()});
+        TakePinTime();
         if (pin >= 2 && pin <= 9) levels[pin] = level;
     }
     bool GetPin(std::uint8_t pin) override {
+        TakePinTime();
+        TakePinTime();
         if (pin >= 2 && pin <= 9) {
             if (stuck_high && CurrentClock().Ticks() < release_at_ticks) return true;
             return levels[pin];
@@ -55,7 +61,9 @@ class RecordingPort : public PortBackend {
     struct Write {
         std::uint8_t pin;
         bool level;
+        std::uint64_t ticks = 0;
     };
+    double pin_us = 0.0;
     std::vector<Write> writes;
     std::vector<std::uint8_t> selected;
     bool levels[16] = {};
@@ -68,6 +76,13 @@ class RecordingPort : public PortBackend {
     int inits = 0;
     // Why the port cannot be driven; empty when it can.
     std::string problem;
+
+  private:
+    void TakePinTime() {
+        if (auto* virtual_clock = dynamic_cast<VirtualClock*>(&CurrentClock())) {
+            virtual_clock->AdvanceMicroseconds(pin_us / 2.0);
+        }
+    }
 };
 
 }  // namespace vertanum::hardware::test_support

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "hardware/spi_trace.hpp"
 #include "hardware_test_support.hpp"
 
@@ -35,13 +38,13 @@ class SpiLink : public ::testing::Test {
 TEST_F(SpiLink, CreationCalibratesAndTouchesNoPin) {
     TSPI spi;
     EXPECT_DOUBLE_EQ(spi.ClockFactor, 1100.0);
-    EXPECT_EQ(spi.HalfBitDelay, 0);
+    EXPECT_DOUBLE_EQ(clock.ElapsedMicroseconds(), 1000.0 * kCalibrationWindowMs);
+    EXPECT_DOUBLE_EQ(spi.Phase(), 3.0);
     EXPECT_TRUE(port->writes.empty());
 }
 
 TEST_F(SpiLink, WriteByteSetsMosiThenPulsesSckMostSignificantBitFirst) {
     TSPI spi;
-    spi.HalfBitDelay = 1;
     spi.WriteByte(0xAC);
     ASSERT_EQ(port->writes.size(), 24u);
     const bool bits[] = {1, 0, 1, 0, 1, 1, 0, 0};
@@ -54,13 +57,10 @@ TEST_F(SpiLink, WriteByteSetsMosiThenPulsesSckMostSignificantBitFirst) {
         EXPECT_EQ(w[i * 3 + 2].pin, 6);
         EXPECT_FALSE(w[i * 3 + 2].level);
     }
-    // Two half-bit delays of 1.1 µs per bit.
-    EXPECT_DOUBLE_EQ(clock.ElapsedMicroseconds(), 1500000.0 + 8 * 2 * 1.1);
 }
 
 TEST_F(SpiLink, ReadByteSamplesMisoWhileSckIsHighAndLeavesMosiAlone) {
     TSPI spi;
-    spi.HalfBitDelay = 1;
     for (bool level : {true, false}) {
         port->writes.clear();
         port->input_level = level;
@@ -71,6 +71,89 @@ TEST_F(SpiLink, ReadByteSamplesMisoWhileSckIsHighAndLeavesMosiAlone) {
             EXPECT_EQ(port->writes[i].level, i % 2 == 0);
         }
     }
+}
+
+// Every SCK level lasts at least the link's phase, whatever a pin operation costs, also from the
+// last bit sent to the first bit read and from the last bit read to the next RESET change; the
+// link waits only what the pins have not taken. Data are set up half a phase before a rising
+// edge.
+TEST_F(SpiLink, EveryScKPhaseLastsTheLinkPhaseWhateverThePinsCost) {
+    struct Case {
+        double phase_us;
+        std::optional<double> requested_us;
+        double pin_us;
+    } cases[] = {{3.0, std::nullopt, 0.0}, {3.0, std::nullopt, 0.03}, {3.0, std::nullopt, 1.0},
+                 {3.0, std::nullopt, 2.0}, {8.0, std::nullopt, 0.1},  {0.5, 0.5, 0.0},
+                 {0.5, 0.5, 2.0},          {12.0, 12.0, 1.0}};
+    for (const auto& c : cases) {
+        const ScopedSckPhase requested(c.requested_us);
+        TSPI spi;
+        spi.SetSafePhase(c.phase_us);
+        ASSERT_DOUBLE_EQ(spi.Phase(), c.phase_us);
+        port->pin_us = c.pin_us;
+        port->writes.clear();
+        port->input_level = true;
+        spi.SetRESET(false);
+        spi.WriteByte(0xAC);
+        spi.WriteByte(0x53);
+        EXPECT_EQ(spi.ReadByte(), 0xFF);
+        spi.WriteByte(0x00);
+        spi.SetRESET(true);
+
+        const auto& w = port->writes;
+        // The phase counts from the end of the operation that set the level; a rising edge also
+        // waits half a phase from the end of the data's operation.
+        const double longest_wanted =
+            std::max(c.phase_us, c.pin_us + c.phase_us / 2.0) + c.pin_us + 1e-6;
+        std::optional<std::uint64_t> last_sck;
+        std::optional<std::uint64_t> last_mosi;
+        int edges = 0;
+        for (const auto& write : w) {
+            if (write.pin == kPinSck) {
+                if (last_sck) {
+                    const double phase = static_cast<double>(write.ticks - *last_sck) / 1000.0;
+                    EXPECT_GE(phase, c.phase_us) << c.phase_us << "/" << c.pin_us << " " << edges;
+                    EXPECT_LE(phase, longest_wanted) << c.phase_us << "/" << c.pin_us;
+                }
+                if (write.level && last_mosi) {
+                    EXPECT_GE(static_cast<double>(write.ticks - *last_mosi) / 1000.0,
+                              c.phase_us / 2.0 - 1e-3);
+                }
+                last_sck = write.ticks;
+                ++edges;
+            } else if (write.pin == kPinMosi) {
+                last_mosi = write.ticks;
+            } else if (write.pin == kPinReset && last_sck) {
+                EXPECT_GE(static_cast<double>(write.ticks - *last_sck) / 1000.0, c.phase_us)
+                    << "the low phase after the last bit";
+            }
+        }
+        EXPECT_EQ(edges, 64);
+    }
+}
+
+// A link slows down on its own only from a safe phase, three times at most; a requested phase
+// is used as given.
+TEST_F(SpiLink, OnlyASafePhaseSlowsDownAndOnlyThreeTimes) {
+    {
+        TSPI spi;
+        spi.SetSafePhase(3.0);
+        ResetLinkReport();
+        for (double expected : {6.0, 12.0, 24.0}) {
+            EXPECT_TRUE(spi.SlowDown());
+            EXPECT_DOUBLE_EQ(spi.Phase(), expected);
+        }
+        EXPECT_FALSE(spi.SlowDown());
+        EXPECT_DOUBLE_EQ(CurrentLinkReport().phase_us, 24.0);
+        EXPECT_TRUE(CurrentLinkReport().slowed);
+    }
+    const ScopedSckPhase requested(1.25);
+    TSPI spi;
+    spi.SetSafePhase(3.0);
+    EXPECT_TRUE(spi.PhaseRequested());
+    EXPECT_DOUBLE_EQ(spi.Phase(), 1.25);
+    EXPECT_FALSE(spi.SlowDown());
+    EXPECT_DOUBLE_EQ(spi.Phase(), 1.25);
 }
 
 // The lines of a port that is ours are free as soon as they read back low: no countdown.
@@ -133,7 +216,8 @@ TEST_F(SpiLink, OpenPortCountsDownWhileTheLinesStayHigh) {
 
 TEST_F(SpiLink, LinesFreedLaterAreSeenAtTheNextSevenSecondCheck) {
     port->stuck_high = true;
-    port->release_at_ticks = static_cast<std::uint64_t>((1.5e6 + 10e6) * 1000.0);
+    port->release_at_ticks =
+        static_cast<std::uint64_t>((1000.0 * kCalibrationWindowMs + 10e6) * 1000.0);
     TSPI spi;
     const double start = clock.ElapsedMicroseconds();
     EXPECT_EQ(spi.OpenPort(1, progress, messages), 0);
@@ -184,7 +268,6 @@ TEST_F(SpiLink, TheTraceRecordsBytesWaitsAndLineLevelsWithTheirTimes) {
     SpiTrace trace;
     ScopedSpiTrace scoped_trace(trace);
     TSPI spi;
-    spi.HalfBitDelay = 1;
     port->input_level = true;
     spi.SetRESET(true);
     spi.WriteByte(0x3C);
@@ -197,4 +280,64 @@ TEST_F(SpiLink, TheTraceRecordsBytesWaitsAndLineLevelsWithTheirTimes) {
     EXPECT_EQ(trace.Events()[4].ticks - trace.Events()[3].ticks, 110000u);
     EXPECT_EQ(trace.SentBytes(), std::vector<std::uint8_t>{0x3C});
     EXPECT_NE(trace.TimedText(1000.0).find("w100"), std::string::npos);
+}
+
+namespace {
+
+// A cable that clocks whole bytes: logs what the link asks of it.
+class LoggingBytePath : public SpiBytePath {
+  public:
+    void WriteByte(std::uint8_t value) override { log.push_back("w" + std::to_string(value)); }
+    std::uint8_t ReadByte() override {
+        log.emplace_back("r");
+        return 0x5A;
+    }
+    void Flush() override { log.emplace_back("flush"); }
+    void SetMinimumPhase(double microseconds) override {
+        SpiBytePath::SetMinimumPhase(microseconds);
+        char text[32];
+        std::snprintf(text, sizeof text, "phase %g", microseconds);
+        log.emplace_back(text);
+    }
+    bool Idle(double microseconds) override {
+        log.push_back("idle " + std::to_string(static_cast<int>(microseconds)));
+        return holds_waits;
+    }
+    std::vector<std::string> log;
+    bool holds_waits = false;
+};
+
+class BytePathPort : public RecordingPort {
+  public:
+    SpiBytePath* BytePath() override { return &path; }
+    LoggingBytePath path;
+};
+
+}  // namespace
+
+// The cable learns the phase before the first byte and again after the link slows down; a wait
+// goes into the cable's stream when it can hold it, else the cable is flushed and the host waits.
+TEST(SpiLinkOnABytePath, TheCableGetsThePhaseBeforeTheFirstByteAndMayHoldTheWaits) {
+    for (bool holds : {true, false}) {
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        auto owned = std::make_unique<BytePathPort>();
+        BytePathPort& port = *owned;
+        ScopedPortLibrary binding(std::move(owned));
+        OpenTVicPort();
+        port.path.holds_waits = holds;
+        TSPI spi;
+        spi.SetSafePhase(3.0);
+        spi.WriteByte(0xAC);
+        EXPECT_EQ(spi.ReadByte(), 0x5A);
+        const double before = clock.ElapsedMicroseconds();
+        spi.Wait(1000);
+        EXPECT_DOUBLE_EQ(clock.ElapsedMicroseconds() - before, holds ? 0.0 : 1100.0);
+        ASSERT_TRUE(spi.SlowDown());
+        spi.WriteByte(0x01);
+        std::vector<std::string> expected = {"phase 3", "w172", "r", "idle 1100"};
+        if (!holds) expected.emplace_back("flush");
+        expected.insert(expected.end(), {"phase 6", "w1"});
+        EXPECT_EQ(port.path.log, expected) << holds;
+    }
 }

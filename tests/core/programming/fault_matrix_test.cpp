@@ -98,15 +98,17 @@ std::vector<std::uint8_t> ErasedWith(std::size_t size, ChipMemory memory,
     return bytes;
 }
 
+// A socket that answers nothing reads all ones: the cause is said below the result's message.
+const std::string kNoAnswerAllOnes = std::string(kNoAnswerMessage) + "\r" + kCauseAllOnes;
+
 Outcome Expected(const FamilyFacts& f, Fault fault) {
     const bool velkar = f.family == Family::Velkar;
     switch (fault) {
         case Fault::NoCable:
             return {-1, std::nullopt, kCheckCableMessage, ChipState::Untouched};
         case Fault::NoChip:
-            return {-1, kNoAnswer, kNoAnswerMessage, ChipState::Untouched};
         case Fault::NoEcho:
-            return {-1, kNoAnswer, kNoAnswerMessage, ChipState::Untouched};
+            return {-1, kNoAnswer, kNoAnswerAllOnes.c_str(), ChipState::Untouched};
         case Fault::OtherSignature:
             // The Velkar sequence reads no device code.
             if (velkar) return {1, f.success, kSuccessMessage, ChipState::Programmed};

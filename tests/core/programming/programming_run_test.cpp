@@ -199,9 +199,11 @@ TEST(ProgrammingRun, TheCableIsCheckedOnThePortChosen) {
     EXPECT_EQ(on_2.model.last_port, 2);
 }
 
-// Any code but -1, -2 and -3 is success; each failure has its text; after a failure the panel
-// shows 00:00, after success the time the sequence took.
+// Any code but -1, -2, -3 and -4 is success; each failure has its text; after a failure the
+// panel shows 00:00, after success the time the sequence took.
 TEST(ProgrammingRun, ResultCodesGiveTheirMessageTimeAndAttention) {
+    const std::string kCableLostText =
+        std::string(kCheckCableMessage) + "\r" + kLastWriteUnconfirmed;
     struct Row {
         std::int32_t result;
         std::int32_t run;
@@ -233,12 +235,14 @@ TEST(ProgrammingRun, ResultCodesGiveTheirMessageTimeAndAttention) {
          MessageIcon::Information,
          {"01:15", "01:15"},
          {F::CaptionAndTaskbar, F::Stop}},
-        {-4,
+        {-5,
          1,
          kSuccessMessage,
          MessageIcon::Information,
          {"01:15", "01:15"},
          {F::CaptionAndTaskbar, F::Stop}},
+        // The last write was not confirmed: the chip or the cable went away.
+        {-4, -1, kCableLostText.c_str(), MessageIcon::Error, {"00:00"}, {F::Caption, F::Stop}},
     };
     for (const Row& r : rows) {
         SimulationSession session(std::nullopt);
@@ -317,7 +321,7 @@ TEST(StandInFirmware, ARealPortAsksFirstAndWritesNothingByDefault) {
     RecordingMessages yes;
     yes.answers = {MessageAnswer::Yes};
     EXPECT_EQ(ProgrammingRun(krv, display, 1, yes, front_end), -1);
-    EXPECT_EQ(yes.Texts().back(), kNoAnswerMessage);
+    EXPECT_TRUE(yes.Texts().back().starts_with(kNoAnswerMessage));
     EXPECT_GT(lines->clock_writes, 0);
 }
 

@@ -72,7 +72,8 @@ ProgrammingResult ProgramFrastoven(TATMEGA161& chip, ProgressDisplay& progress,
     chip.FuseBits = kFuse;
     chip.WriteFuseBits(kFuse);
     chip.WriteLockBits(kLock);
-    return 2;
+    // Neither write can be read back: a chip and a cable still there are the least to see.
+    return ConfirmedAfterLastWrite(chip.AvrStillAnswers()) ? 2 : kCableLost;
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ ProgrammingResult ProgramKrv(TAT90LS4433& chip, ProgressDisplay& progress,
     chip.WriteFuseBits(kFuse);
     chip.LockBits = kLock;
     chip.WriteLockBits(kLock);
-    return 1;
+    // Neither write can be read back: a chip and a cable still there are the least to see.
+    return ConfirmedAfterLastWrite(chip.AvrStillAnswers()) ? 1 : kCableLost;
 }
 
 }  // namespace

@@ -33,7 +33,10 @@ ProgrammingResult ProgramVelkar(TAT89S53& chip, ProgressDisplay& progress,
     chip.SPI.Wait(kTestByteWait);
     const std::uint8_t test = chip.ReadFlashByte(0x0000);
     chip.ChipErase();
-    if (test != kTestByte) return kNoAnswer;
+    if (test != kTestByte) {
+        CurrentLinkReport().failed_answers = {test};
+        return kNoAnswer;
+    }
     chip.LeaveProgramming();
     chip.EnterProgramming();
 
@@ -57,6 +60,9 @@ ProgrammingResult ProgramVelkar(TAT89S53& chip, ProgressDisplay& progress,
 
     chip.LockBits = kLock;
     chip.WriteLockBits(kLock);
+    // A locked chip reads nothing back and has no echo to give: the cable still being there is
+    // what can be seen.
+    if (!ConfirmedAfterLastWrite(true)) return kCableLost;
     // The last address compared plus two.
     return kVerifyStart + 2;
 }

@@ -3,11 +3,10 @@
 namespace vertanum::hardware {
 
 TAT89S::TAT89S() {
-    SPI.HalfBitDelay = 10;
+    SPI.SetSafePhase(kAt89sSafeSckPhaseUs);
 }
 
 TAT89S53::TAT89S53() {
-    SPI.HalfBitDelay = 1;
     SPI.SetSCK(false);
     SPI.SetRESET(false);
 }

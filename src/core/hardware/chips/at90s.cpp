@@ -81,7 +81,7 @@ void TAT90S23_44::WriteFuseBits(std::uint8_t value) {
 }
 
 TAT90LS4433::TAT90LS4433() {
-    SPI.HalfBitDelay = 1;
+    SPI.SetSafePhase(kAvrSafeSckPhaseUs);
     SetSupplyVoltage(5.0);
     SPI.SetRESET(true);
     SPI.SetSCK(false);

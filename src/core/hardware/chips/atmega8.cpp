@@ -7,7 +7,7 @@ namespace vertanum::hardware {
 using namespace avr_bytes;
 
 TATMEGA8::TATMEGA8() {
-    SPI.HalfBitDelay = 1;
+    SPI.SetSafePhase(kAvrSafeSckPhaseUs);
     SPI.SetSCK(false);
     SPI.SetRESET(false);
 }

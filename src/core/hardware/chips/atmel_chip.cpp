@@ -1,5 +1,7 @@
 #include "hardware/chips/atmel_chip.hpp"
 
+#include <vector>
+
 namespace vertanum::hardware {
 
 void TAtmelChip::Send(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
@@ -39,9 +41,32 @@ std::uint8_t TAtmelChip::EnterAvrProgramming(bool reset_first, bool reset_pulse)
         SPI.SetRESET(false);
     }
     Wait(25000);
+    std::vector<std::uint8_t> answers{AvrProgrammingEnable()};
+    int tries_at_speed = 1;
+    while (answers.back() != kAvrEcho) {
+        if (tries_at_speed >= kEnableTriesPerSpeed) {
+            if (!SPI.SlowDown()) break;
+            tries_at_speed = 0;
+        }
+        // A positive pulse of RESET (with SCK low) brings the chip's serial interface back to
+        // the start of an instruction; the chip is ready again 20 ms later.
+        SPI.SetRESET(true);
+        Wait(100);
+        SPI.SetRESET(false);
+        Wait(25000);
+        answers.push_back(AvrProgrammingEnable());
+        ++tries_at_speed;
+    }
+    const std::uint8_t echo = answers.back();
+    CurrentLinkReport().failed_answers =
+        echo == kAvrEcho ? std::vector<std::uint8_t>{} : std::move(answers);
+    Wait(20000);
+    return echo;
+}
+
+std::uint8_t TAtmelChip::AvrProgrammingEnable() {
     const std::uint8_t echo = Query(0xAC, 0x53);
     SPI.WriteByte(0x00);
-    Wait(20000);
     return echo;
 }
 

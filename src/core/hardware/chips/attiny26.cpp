@@ -7,7 +7,7 @@ namespace vertanum::hardware {
 using namespace avr_bytes;
 
 TATTINY26::TATTINY26() {
-    SPI.HalfBitDelay = 1;
+    SPI.SetSafePhase(kAvrSafeSckPhaseUs);
     SPI.SetSCK(false);
     SPI.SetRESET(false);
 }
