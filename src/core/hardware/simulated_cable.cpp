@@ -27,12 +27,14 @@ void SimulatedCable::SpendPinAccess() const {
 }
 
 void SimulatedCable::Glitch(std::uint8_t data) {
-    // A pulse long enough for any clocked chip to take: 50 µs high, then 50 µs low.
+    // A pulse long enough for any clocked chip to take: the low level that SCK has just taken
+    // held 50 µs, then 50 µs high and 50 µs low; a shorter low before it would be no edge.
     glitched_ = true;
     Clock& clock = CurrentClock();
     const auto phase = static_cast<std::uint64_t>(std::llround(50.0 * clock.TicksPerMicrosecond()));
     const bool reset = (data & 0x80) != 0;
     const bool mosi = (data & 0x20) != 0;
+    clock.WaitUntil(clock.Ticks() + phase);
     chip_->SetLines(reset, true, mosi);
     clock.WaitUntil(clock.Ticks() + phase);
     chip_->SetLines(reset, false, mosi);

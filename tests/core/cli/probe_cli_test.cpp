@@ -19,7 +19,7 @@ TEST(CliProbe, SaysWhatChipAnswersAtWhatSpeedAndWhetherItFitsTheModel) {
         {{"--new", "KRV", "--port", "sim:chip=ATmega8"},
          0,
          {"Сигнатура: 1E 93 07 — ATmega8", "Не подходит модели KRV: нужна AT90LS4433 (1E 92 03)."}},
-        {{"--new", "QIREL", "--port", "sim", "--sck", "1.5"},
+        {{"--new", "QIREL", "--port", "sim:clock=4000000", "--sck", "1.5"},
          0,
          {"полупериод SCK 1.5 мкс", "Сигнатура: 1E 91 09 — ATtiny26"}},
         {{"--new", "KRV", "--port", "sim:chip=none"},
@@ -78,9 +78,16 @@ TEST(CliProbe, AWrongCallEndsWithTwoAndAMissingCableWithOne) {
     }
 }
 
-// A requested phase is used for the whole run, also below the safe one.
+// A requested phase is used for the whole run, also below the safe one: a chip known to run
+// fast takes it, the factory 1 MHz chip cannot follow it and the link does not slow down.
 TEST(CliProgram, TheSckOptionSetsThePhaseOfTheWholeRun) {
-    const auto r = RunCli({"program", "--new", "QIREL", "--port", "sim", "--sck", "0.5"});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_TRUE(r.out.starts_with("Программирование завершено успешно\n")) << r.out;
+    const auto fast =
+        RunCli({"program", "--new", "QIREL", "--port", "sim:clock=8000000", "--sck", "0.5"});
+    EXPECT_EQ(fast.exit_code, 0) << fast.err;
+    EXPECT_TRUE(fast.out.starts_with("Программирование завершено успешно\n")) << fast.out;
+
+    const auto slow = RunCli({"program", "--new", "QIREL", "--port", "sim", "--sck", "0.5"});
+    EXPECT_EQ(slow.exit_code, 1) << slow.err;
+    EXPECT_NE(slow.err.find("Не удается начать программирование."), std::string::npos)
+        << slow.err;
 }

@@ -17,9 +17,9 @@ class EveryModelAgain : public ::testing::TestWithParam<int> {};
 }  // namespace
 
 // A device comes back for service: its chip is as our own finished run left it (fuses
-// running, memories locked). Every model programs it again, except the KRV: its AT90LS4433 in
-// lock mode 3 hides its signature (it answers 00 01 02), so the sequence's device-code check
-// turns the chip away before it could erase it.
+// running, memories locked). Every model programs it again, the KRV too: its AT90LS4433 in
+// lock mode 3 hides its signature (it answers 00 01 02), so the sequence erases the lock away
+// before it checks the device code.
 TEST_P(EveryModelAgain, ProgramsAChipItProgrammedBefore) {
     const int position = GetParam();
     const FamilyFacts& facts = FactsOfPosition(position);
@@ -42,12 +42,6 @@ TEST_P(EveryModelAgain, ProgramsAChipItProgrammedBefore) {
     RecordingFrontEnd front_end;
     const std::int32_t result = ProgrammingRun(model, display, 1, run_messages, front_end);
     const SimulatedChip& chip = session.Chip();
-    if (facts.family == Family::KRV) {
-        EXPECT_EQ(result, -1);
-        EXPECT_EQ(run_messages.Texts(), std::vector<std::string>{kWrongDeviceCodeMessage});
-        EXPECT_EQ(chip.LockBits(), facts.lock) << "turned away before anything was erased";
-        return;
-    }
     EXPECT_EQ(result, 1);
     EXPECT_EQ(run_messages.Texts(), std::vector<std::string>{kSuccessMessage});
     EXPECT_TRUE(chip.Flash() == flash) << model.ClassName();

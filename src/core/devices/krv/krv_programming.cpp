@@ -17,6 +17,13 @@ constexpr std::uint8_t kFuse = 0xA2;
 constexpr std::uint8_t kLock = 0xF9;
 constexpr std::uint16_t kWords = TKRV::kFirmwareSize / 2;
 
+// In lock mode 3, which this sequence itself leaves the chip in, the AT90LS4433 answers 00 01 02
+// in place of its signature; a chip erase clears the lock bits and shows the signature again.
+bool SignatureHiddenByLock(TAT90LS4433& chip) {
+    return chip.ReadSignatureByte(2) == 0x02 && chip.ReadSignatureByte(0) == 0x00 &&
+           chip.ReadSignatureByte(1) == 0x01;
+}
+
 std::uint16_t ImageWord(const std::vector<std::uint8_t>& image, std::uint16_t w) {
     return static_cast<std::uint16_t>(image[2u * w] | (image[2u * w + 1] << 8));
 }
@@ -33,7 +40,14 @@ ProgrammingResult ProgramKrv(TAT90LS4433& chip, ProgressDisplay& progress,
     };
 
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
-    if (chip.ReadSignatureByte(2) != kDeviceCode) return kWrongDeviceCode;
+    if (chip.ReadSignatureByte(2) != kDeviceCode) {
+        // A device back for service: erase the lock away and check the code it then shows.
+        if (!SignatureHiddenByLock(chip)) return kWrongDeviceCode;
+        chip.ChipErase();
+        chip.LeaveProgramming();
+        if (chip.EnterProgramming() != kEcho) return kNoAnswer;
+        if (chip.ReadSignatureByte(2) != kDeviceCode) return kWrongDeviceCode;
+    }
     chip.ChipErase();
     chip.LeaveProgramming();
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;

@@ -41,7 +41,7 @@ struct ChipFaults {
     bool no_crystal = false;  // the board carries no crystal (or it does not oscillate)
     // SCK phases too short for the chip's clock are always counted; with this they are also lost
     // to the chip, as on a real one, and its frame slips.
-    bool enforce_timing = false;
+    bool enforce_timing = true;
 };
 
 // What the chip saw of SCK phases too short for its clock while it was in programming reset.
