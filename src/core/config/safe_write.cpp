@@ -669,29 +669,23 @@ bool PendingFile::CommitInPlace(const std::string& bytes, FileError* error,
         Fail(error, what, e);
         return false;
     };
-    // The room for the new bytes is taken before the first of them is written.
-    if (bytes.size() > old->size()) {
-        const int e = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
-        if (e != 0 && e != EOPNOTSUPP && e != EINVAL) {
-            ::ftruncate(fd, static_cast<off_t>(old->size()));
-            return fail(SaveFailure(path_), e);
-        }
+    // The room for the new bytes is taken before the first of them is written, without changing
+    // the file's length: a crash meanwhile leaves the file as it was.
+    if (bytes.size() > old->size() &&
+        ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        return fail(SaveFailure(path_), errno);
     }
     std::optional<Landing> landing;
     if (!options.keep_previous_as.empty()) {
         auto staged = StageBackup(target_, options.keep_previous_as, error);
         if (!staged) {
-            ::ftruncate(fd, static_cast<off_t>(old->size()));
             ::close(fd);
             return false;
         }
         landing.emplace(std::vector<Move>{std::move(*staged)});
         std::size_t failed = 0;
-        if (!landing->Land(failed)) {
-            const int e = errno;
-            ::ftruncate(fd, static_cast<off_t>(old->size()));
-            return fail(BackupFailure(options.keep_previous_as), e);
-        }
+        if (!landing->Land(failed)) return fail(BackupFailure(options.keep_previous_as), errno);
     }
     if (!WriteAllAt(fd, bytes.data(), bytes.size()) ||
         ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0) {

@@ -301,6 +301,17 @@ TEST(CliSaveIntegrity, AnEditThroughAnyNameOfAFileReachesEveryName) {
             EXPECT_NE(saved.find("$00FE=67\r\n$00FF=33"), std::string::npos) << saved;
         }
     }
+    {
+        // A write in place that fails half way puts the old bytes back under every name.
+        TempFolder dir;
+        dir.Write("site.qcf", kSmallKrv);
+        ASSERT_EQ(::link(dir.Path("site.qcf").c_str(), dir.Path("variant.qcf").c_str()), 0);
+        const auto before = Snapshot(dir.Path(""));
+        const CliResult r = RunCliAfter("trap '' XFSZ; ulimit -f 2",
+                                        {"set", dir.Path("variant.qcf"), "MasterCode=4321"});
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_EQ(Snapshot(dir.Path("")), before);
+    }
     TempFolder dir;
     ASSERT_EQ(RunCli({"new", "KRV", "-o", dir.Path("site.qcf")}).exit_code, 0);
     ASSERT_EQ(::link(dir.Path("site.qcf").c_str(), dir.Path("variant.qcf").c_str()), 0);
