@@ -107,7 +107,8 @@ bool IsAbandoned(const std::string& folder, const std::string& name) {
     if (!IsOurTemporary(folder, name)) return false;
     const std::string prefix = kTemporaryPrefix;
     const std::size_t dash = name.find('-', prefix.size());
-    const pid_t pid = static_cast<pid_t>(std::stol(name.substr(prefix.size(), dash)));
+    const pid_t pid =
+        static_cast<pid_t>(std::stol(name.substr(prefix.size(), dash - prefix.size())));
     struct stat st {};
     if (::lstat((folder + "/" + name).c_str(), &st) != 0) return false;
     const auto modified = std::chrono::system_clock::time_point(
