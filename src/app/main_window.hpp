@@ -60,7 +60,7 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     int CreateNewF();
     int devOpen(int mode, int position);
     int devSave(int mode, int position);
-    int OnlyFileName(const std::string& path, bool* backup_made = nullptr);
+    int OnlyFileName(const std::string& path, bool* backup_refused = nullptr);
     int devClose();
     // Opens the file at `path` as Open does after its dialog (a file named on the command line or
     // handed over by a second start), as a command of its own; while another command runs, the
@@ -124,6 +124,8 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     int OpenDocument(int mode, int position, std::string path);
     void UpdateTitle();
     void RebuildRegistry();
+    // Whether the user wants the document saved under another name after a refused save.
+    bool AskToSaveElsewhere();
     void NotAvailableYet(const char* command);
     void tmrTimeTimer();
     TDevices* OpenModel() const;

@@ -71,16 +71,23 @@ int TfrmMain::OpenDocument(int mode, int position, std::string path) {
     return 0;
 }
 
-int TfrmMain::OnlyFileName(const std::string& path, bool* backup_made) {
-    if (backup_made) *backup_made = false;
+int TfrmMain::OnlyFileName(const std::string& path, bool* backup_refused) {
+    if (backup_refused) *backup_refused = false;
     if (!config::FileExists(path)) return 2;
     const MessageAnswer answer = messages_.Show({MessageIcon::Question, OverwritePrompt(path),
                                                  MessageButtons::OkCancel, MessageAnswer::Ok});
     if (answer != MessageAnswer::Ok) return -1;
-    const TDevices* model = OpenModel();
-    const auto failure = KeepBackup(path, model && model->HasFile() ? model->FileName : "");
-    if (failure) messages_.Error(kBackupFailed);
-    if (backup_made) *backup_made = !failure;
+    // The backup is made by the save itself, so a failed save keeps the file and the older
+    // backup; one that cannot be made replaces nothing.
+    TDevices* model = OpenModel();
+    const BackupPlan plan = PlanBackup(path, model && model->HasFile() ? model->FileName : "");
+    if (plan.refusal) {
+        messages_.Error(kBackupFailed);
+        if (backup_refused) *backup_refused = true;
+        return -1;
+    }
+    if (plan.note) messages_.Error(kBackupFailed);
+    if (model) model->KeepPreviousAs = plan.backup;
     return 1;
 }
 
@@ -100,29 +107,39 @@ int TfrmMain::devSave(int mode, int position) {
             messages_.Error(error.message + ".\rФайл на диске не изменён.");
             return -1;
         }
-        const int check = OnlyFileName(*chosen);
-        if (check < 0) return check;
-        model->FileName = *chosen;
-        // The user agreed to replace what is there (now kept as its backup): a whole new file.
-        model->SaveAsNewFile = true;
+        bool backup_refused = false;
+        const int check = OnlyFileName(*chosen, &backup_refused);
+        if (check < 0) {
+            if (backup_refused && AskToSaveElsewhere()) return devSave(2, position);
+            return check;
+        }
+        // Onto the open document's own file, the file is updated in place as a plain Save does,
+        // so that what no model owns stays in it; over any other file the user agreed to
+        // replace (now kept as its backup), a whole new file.
+        const bool own_file = model->HasFile() && config::NameSameFile(*chosen, model->FileName);
+        if (!own_file) model->FileName = *chosen;
+        model->SaveAsNewFile = !own_file;
     }
     const std::int32_t saved = model->SaveConfig();
     model->SaveAsNewFile = false;
+    model->KeepPreviousAs.clear();
     if (saved < 0) {
         // The save has already told the user why; the file on disk is as it was, the document
         // keeps its name and its unsaved changes.
         model->FileName = previous_file;
-        if (saved == kConfigChangedOnDisk) {
-            const MessageAnswer answer =
-                messages_.Show({MessageIcon::Question, "Сохранить документ под другим именем?",
-                                MessageButtons::YesNo, MessageAnswer::Yes});
-            if (answer == MessageAnswer::Yes) return devSave(2, position);
-        }
+        if (saved == kConfigChangedOnDisk && AskToSaveElsewhere()) return devSave(2, position);
         return -1;
     }
     model->Modified = false;
     UpdateTitle();
     return 1;
+}
+
+bool TfrmMain::AskToSaveElsewhere() {
+    const MessageAnswer answer =
+        messages_.Show({MessageIcon::Question, "Сохранить документ под другим именем?",
+                        MessageButtons::YesNo, MessageAnswer::Yes});
+    return answer == MessageAnswer::Yes;
 }
 
 int TfrmMain::devClose() {

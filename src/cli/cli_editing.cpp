@@ -18,7 +18,8 @@ std::optional<std::vector<Edit>> EditsOf(const Arguments& args, const std::strin
     for (const std::string& word : args.values("--set")) {
         auto edit = ParseEdit(word);
         if (!edit) {
-            *exit_code = UsageError(command + ": --set ждёт правку вида NAME=VALUE: " + word);
+            *exit_code =
+                UsageError(command + ": --set ждёт правку вида NAME=VALUE: " + ShownValue(word));
             return std::nullopt;
         }
         edits.push_back(std::move(*edit));
@@ -56,8 +57,8 @@ bool ApplyEdits(EditorSession& session, const std::vector<Edit>& edits,
         const EditOutcome outcome = PostRowValue(*session.editor, session.Model(), name, value);
         if (!outcome.accepted) {
             std::cerr << "ошибка: " << MessageLines(outcome.message) << "\n"
-                      << "vertanum-cli: правка " << name << "=" << value << " отклонена; "
-                      << nothing_done << "\n";
+                      << "vertanum-cli: правка " << ShownValue(name) << "=" << ShownValue(value)
+                      << " отклонена; " << nothing_done << "\n";
             return false;
         }
         session.RunPendingRules();

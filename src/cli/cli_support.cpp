@@ -116,20 +116,27 @@ bool SaveDocument(Session& session, const std::string& target) {
         return false;
     }
     const bool over_own_file = model.HasFile() && config::NameSameFile(target, model.FileName);
-    // The old version is kept as the .BAK; without one the save still goes on, as the
-    // program's own Save does, since the file is replaced atomically either way.
+    // The old version is kept as the .BAK, by the save itself: a save that fails keeps the file
+    // and the older .BAK, and one whose backup cannot be made replaces nothing.
+    BackupPlan backup;
     if (config::FileExists(target)) {
-        if (auto failure = KeepBackup(target, model.HasFile() ? model.FileName : "")) {
-            session.messages.Error(std::string(kBackupFailed) + "\r" + *failure);
+        backup = PlanBackup(target, model.HasFile() ? model.FileName : "");
+        if (backup.refusal) {
+            session.messages.Error(std::string(kBackupFailed) + "\r" + *backup.refusal +
+                                   "\rФайл на диске не изменён.");
+            return false;
         }
+        if (backup.note) session.messages.Error(std::string(kBackupFailed) + "\r" + *backup.note);
     }
     const std::string previous = model.FileName;
     // Over its own file the document keeps the name it was loaded by, so the save can tell
     // whether another program has changed the file since.
     if (!over_own_file) model.FileName = target;
     model.SaveAsNewFile = !over_own_file;
+    model.KeepPreviousAs = backup.backup;
     const bool saved = model.SaveConfig() >= 0;
     model.SaveAsNewFile = false;
+    model.KeepPreviousAs.clear();
     if (!saved) {
         model.FileName = previous;
         return false;

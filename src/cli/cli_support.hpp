@@ -68,12 +68,12 @@ std::unique_ptr<Session> OpenDocument(const std::optional<std::string>& file,
                                       const std::optional<std::string>& new_model,
                                       int* exit_code = nullptr);
 
-// Saves the loaded document to `target`. An existing file there is first kept as its .BAK, with
-// its permissions and owner (a failed backup is reported and the save goes on), then replaced
-// atomically: over the document's own file by the file updated in place, over another file by a
-// whole new file. A folder, a device or a write-protected file is refused and left alone, and so
-// is the document's own file when another program has changed it since it was loaded. False
-// after saying why; the file on disk is then as it was.
+// Saves the loaded document to `target`. An existing file there is kept as its .BAK, with its
+// permissions and owner, and replaced atomically (an older .BAK goes only once the new file is in
+// place; a backup that cannot be made refuses the save): over the document's own file by the file
+// updated in place, over another file by a whole new file. A folder, a device or a write-protected
+// file is refused and left alone, and so is the document's own file when another program has
+// changed it since it was loaded. False after saying why; the file on disk is then as it was.
 bool SaveDocument(Session& session, const std::string& target);
 
 // The file a command is about to read and replace, locked from the reading to the replacing, so

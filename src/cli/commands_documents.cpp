@@ -145,20 +145,22 @@ int RunExportHex(const std::vector<std::string>& raw) {
         std::cerr << "vertanum-cli: у модели " << model.Name << " нет EEPROM\n";
         return kExitFailed;
     }
-    // Both files must be writable before either is written.
+    // Both files must be writable before either is written, and they land together: a failure
+    // leaves both old files (or none) in place, never a new flash file beside an old EEPROM one.
     config::FileError error;
     std::vector<config::PendingFile> files;
     for (const Output& out : outputs) {
-        auto pending = config::PendingFile::Begin(out.path, &error);
+        auto pending =
+            config::PendingFile::Begin(out.path, &error, DocumentFileOf(args).value_or(""));
         if (!pending) {
             ReportFileError(error);
             return kExitFailed;
         }
         files.push_back(std::move(*pending));
     }
-    if (!files[0].Commit(resources::WriteIntelHex(model.FirmwareImage), &error) ||
-        (files.size() > 1 &&
-         !files[1].Commit(resources::WriteIntelHex(model.EepromImage), &error))) {
+    std::vector<std::string> contents = {resources::WriteIntelHex(model.FirmwareImage)};
+    if (files.size() > 1) contents.push_back(resources::WriteIntelHex(model.EepromImage));
+    if (!config::PendingFile::CommitAll(files, contents, &error)) {
         ReportFileError(error);
         return kExitFailed;
     }

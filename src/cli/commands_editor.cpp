@@ -8,6 +8,7 @@
 #include "cli_support.hpp"
 #include "config/file_io.hpp"
 #include "config/safe_write.hpp"
+#include "framework/editor/edit_posting.hpp"
 #include "report/report_rtf.hpp"
 #include "report/report_text.hpp"
 
@@ -161,7 +162,9 @@ int RunSet(const std::vector<std::string>& raw) {
     const auto& words = args.positional();
     for (std::size_t i = new_model ? 0 : 1; i < words.size(); ++i) {
         auto edit = ParseEdit(words[i]);
-        if (!edit) return UsageError("set: правка должна иметь вид NAME=VALUE: " + words[i]);
+        if (!edit) {
+            return UsageError("set: правка должна иметь вид NAME=VALUE: " + ShownValue(words[i]));
+        }
         edits.push_back(std::move(*edit));
     }
     int exit_code = kExitOk;
@@ -198,7 +201,8 @@ int RunReport(const std::vector<std::string>& raw) {
     std::optional<config::PendingFile> file;
     if (out) {
         config::FileError error;
-        file = config::PendingFile::Begin(*out, &error);
+        // A report holds the document's codes: it is as private as the document.
+        file = config::PendingFile::Begin(*out, &error, DocumentFileOf(args).value_or(""));
         if (!file) {
             ReportFileError(error);
             return kExitFailed;

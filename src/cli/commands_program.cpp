@@ -294,6 +294,24 @@ class TerminalFrontEnd : public ProgrammingFrontEnd {
     std::string elapsed;
 };
 
+// A trace line per byte sent or received and per pin change: what the longest sequence (write,
+// then verify, of every byte) writes for each byte of memory, with room to spare.
+constexpr std::size_t kTraceBytesPerMemoryByte = 256;
+constexpr std::size_t kTraceBytesBesides = 64 * 1024;
+
+// The room a run's trace takes at most, taken before the run: a trace that would not fit is
+// found before the device is touched, not after it has been programmed.
+bool ReserveTraceRoom(config::PendingFile& file, const TDevices& model) {
+    const std::size_t memory = model.FirmwareImage.size() + model.EepromImage.size();
+    config::FileError error;
+    if (!file.Reserve(memory * kTraceBytesPerMemoryByte + kTraceBytesBesides, &error)) {
+        ReportFileError(error);
+        std::cerr << "vertanum-cli: трассу некуда записать; программирование не начато\n";
+        return false;
+    }
+    return true;
+}
+
 bool WriteTrace(config::PendingFile& file, const SpiTrace& trace) {
     config::FileError error;
     if (!file.Commit(trace.TimedText(CurrentClock().TicksPerMicrosecond()), &error)) {
@@ -424,7 +442,8 @@ int RunProgram(const std::vector<std::string>& raw) {
             return kExitUsage;
         }
         config::FileError error;
-        trace_file = config::PendingFile::Begin(*trace_path, &error);
+        trace_file =
+            config::PendingFile::Begin(*trace_path, &error, DocumentFileOf(args).value_or(""));
         if (!trace_file) {
             ReportFileError(error);
             std::cerr << "vertanum-cli: трассу некуда записать; программирование не начато\n";
@@ -435,6 +454,7 @@ int RunProgram(const std::vector<std::string>& raw) {
     auto edited = OpenEditedDocument(args, "program", &exit_code);
     if (!edited) return exit_code;
     Session* session = edited->document.get();
+    if (trace_file && !ReserveTraceRoom(*trace_file, *session->model)) return kExitFailed;
     const bool write_stand_in = args.has("--write-stand-in");
 
     if (simulated) {

@@ -88,6 +88,42 @@ class DocumentSafetyTest : public QObject {
         QVERIFY(OwnerOf(w.Path("secret.BAK")) == before);
     }
 
+    void saveAsOntoTheOpenFileKeepsWhatNoModelOwns() {
+        WindowUnderTest w;
+        const std::string path = w.Path("site.qcf");
+        const std::string original = kTheirs + "[FOREIGN]\r\nKey=kept\r\n";
+        WriteFile(path, original);
+        w.dialogs.opens.push_back(path);
+        QCOMPARE(w->devOpen(8, 0), 0);
+        w.dialogs.saves.push_back(path);
+        w.messages.answers.push_back(MessageAnswer::Ok);
+        QCOMPARE(w->devSave(2, kKrv), 1);
+        const std::string saved = ReadFile(path);
+        QVERIFY(saved.find("[FOREIGN]\r\nKey=kept\r\n") != std::string::npos);
+        QVERIFY(saved.find("Name=KRV") != std::string::npos);
+        QCOMPARE(ReadFile(w.Path("site.BAK")), original);
+        QCOMPARE(w->Registry().At(kKrv)->FileName, path);
+    }
+
+    void aBackupThatCannotBeMadeStopsTheSaveAndOffersAnotherName() {
+        WindowUnderTest w;
+        const std::string path = w.Path("panel.qcf");
+        const std::string elsewhere = w.Path("other.qcf");
+        WriteFile(path, kTheirs);
+        QVERIFY(QDir().mkdir(QString::fromStdString(w.Path("panel.BAK"))));
+        w.NewKrv();
+        w.dialogs.saves = {path, elsewhere};
+        w.messages.answers = {MessageAnswer::Ok, MessageAnswer::Ok, MessageAnswer::Yes};
+        QCOMPARE(w->devSave(2, kKrv), 1);
+        QCOMPARE(ReadFile(path), kTheirs);
+        QVERIFY(w.messages.shown.size() >= 3);
+        QCOMPARE(w.messages.shown[1].text, std::string("Невозможно создать backup файл."));
+        QCOMPARE(w.messages.shown[2].text, std::string("Сохранить документ под другим именем?"));
+        QVERIFY(ReadFile(elsewhere).find("Type=TKRV") != std::string::npos);
+        QCOMPARE(w->Registry().At(kKrv)->FileName, elsewhere);
+        QVERIFY(!w->Registry().At(kKrv)->Modified);
+    }
+
     void aFailedSaveAsOntoAFileNamedBakLeavesIt() {
         WindowUnderTest w;
         const std::string path = w.Path("panel.BAK");

@@ -155,7 +155,9 @@ class DocumentsTest : public QObject {
         WriteFile(path, "x");
         w.messages.answers.push_back(MessageAnswer::Ok);
         QCOMPARE(w->OnlyFileName(path), 1);
-        QCOMPARE(ReadFile(w.Path("noext.BAK")), std::string("x"));
+        // The backup is made by the save itself, never before it.
+        QCOMPARE(ReadFile(path), std::string("x"));
+        QVERIFY(!config::FileExists(w.Path("noext.BAK")));
         WriteFile(path, "y");
         w.messages.answers.push_back(MessageAnswer::Cancel);
         QCOMPARE(w->OnlyFileName(path), -1);

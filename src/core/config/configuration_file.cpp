@@ -98,8 +98,9 @@ void ConfigurationFile::WriteInteger(std::string_view section, std::string_view 
              std::to_string(value));
 }
 
-bool ConfigurationFile::Save(FileError* error) const {
-    return WriteFileAtomically(path_, doc_.Serialize(), error, WriteOptions{as_read_});
+bool ConfigurationFile::Save(FileError* error, const std::string& keep_previous_as) const {
+    return WriteFileAtomically(path_, doc_.Serialize(), error,
+                               WriteOptions{as_read_, keep_previous_as});
 }
 
 }  // namespace vertanum::config

@@ -65,7 +65,9 @@ class ConfigurationFile {
     // replaces only the file it was read from: when another program has changed (or created)
     // the file since, the save is refused (FileError::changed_on_disk). False (and the reason)
     // when the save failed; the file on disk is then exactly as it was.
-    bool Save(FileError* error) const;
+    // With `keep_previous_as`, the file replaced is kept there as its backup
+    // (WriteOptions::keep_previous_as).
+    bool Save(FileError* error, const std::string& keep_previous_as = {}) const;
 
     // The fingerprint of the bytes Save writes.
     FileFingerprint Fingerprint() const { return FingerprintOf(doc_.Serialize()); }

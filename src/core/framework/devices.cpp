@@ -120,7 +120,7 @@ std::int32_t TDevices::SaveWith(const std::function<void(config::ConfigurationFi
         messages().Error("Невозможно сохранить файл " + FileName + ".\r" + e.what());
         return kConfigNotSaved;
     }
-    if (!file->Save(&error)) {
+    if (!file->Save(&error, KeepPreviousAs)) {
         if (error.changed_on_disk) {
             messages().Error(ChangedOnDiskMessage(FileName));
             return kConfigChangedOnDisk;

@@ -57,6 +57,11 @@ class TDevices : public TDevicesAbstract {
     // whole new file that replaces the one there at once, instead of updating it key by key.
     bool SaveAsNewFile = false;
 
+    // Set while saving over an existing file whose previous version is kept: the path of its
+    // backup (BackupPathFor). The backup is made as part of the save: a save that fails, or a
+    // backup that cannot be made, leaves the file and any older backup as they were.
+    std::string KeepPreviousAs;
+
     // The document's file as this document last read or wrote it. A save over that file refuses
     // to replace what another program has written there since (kConfigChangedOnDisk).
     struct FileAsSeen {

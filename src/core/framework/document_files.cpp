@@ -13,18 +13,31 @@ std::string BackupPathFor(const std::string& path) {
     return path.substr(0, dot) + ".BAK";
 }
 
-std::optional<std::string> KeepBackup(const std::string& path, const std::string& document) {
+BackupPlan PlanBackup(const std::string& path, const std::string& document) {
+    BackupPlan plan;
     const std::string backup = BackupPathFor(path);
+    if (backup == path) {
+        plan.note = "Файл " + path + " сам носит имя своей копии .BAK; он заменяется без копии.";
+        return plan;
+    }
     // Replacing the backup must never cost the file it is the backup of, nor the document.
     if (config::NameSameFile(backup, path)) {
-        return "Файл " + path + " сам носит имя своей копии .BAK; он заменяется без копии.";
+        plan.refusal = "Файл " + backup + " — другое имя самого файла " + path +
+                       "; копия не сделана, файл не заменён.";
+        return plan;
     }
     if (!document.empty() && config::NameSameFile(backup, document)) {
-        return "Файл " + backup + " — документ, из которого сохраняются данные; он не заменён.";
+        plan.refusal =
+            "Файл " + backup + " — документ, из которого сохраняются данные; он не заменён.";
+        return plan;
     }
     config::FileError error;
-    if (!config::PlaceCopyOf(path, backup, &error)) return error.message;
-    return std::nullopt;
+    if (!config::CheckBackupTarget(path, backup, &error)) {
+        plan.refusal = error.message;
+        return plan;
+    }
+    plan.backup = backup;
+    return plan;
 }
 
 std::string ChangedOnDiskMessage(const std::string& path) {

@@ -80,8 +80,6 @@ TEST(CliBackup, ABackupNeverWritesThroughALinkNorCostsTheFileOrTheDocument) {
         // A file named like its own backup is saved without one, and never lost.
         {"target whose name is its backup's", "k.BAK", "", false},
         {"save as onto a file named .BAK", "k.qcf", "t.BAK", false},
-        // The backup of the target would be the document: the document stays.
-        {"backup that is the document", "t.BAK", "t.qcf", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -229,36 +229,6 @@ TEST(CliDocuments, ResaveOverAnotherFileReplacesItWholeAndKeepsItsLinkAndPermiss
     EXPECT_EQ(dir.Listing(), "k.qcf link.BAK link.qcf real.qcf");
 }
 
-TEST(CliDocuments, AFailedBackupIsReportedAndTheSaveGoesOn) {
-    struct Case {
-        const char* name;
-        bool over_own_file;
-    } cases[] = {{"over its own file", true}, {"over another file", false}};
-    for (const auto& c : cases) {
-        TempFolder dir;
-        const auto source = dir.Write("k.qcf", "[DEVICES]\r\nType=TKRV\r\nMine=yes\r\n");
-        const auto other = dir.Write("o.qcf", "old\r\n");
-        const std::string target = c.over_own_file ? source : other;
-        const std::string backup = c.over_own_file ? "k.BAK" : "o.BAK";
-        // A folder in the backup's place: it can be neither replaced nor removed.
-        ASSERT_EQ(mkdir(dir.Path(backup).c_str(), 0755), 0);
-        dir.Write(backup + "/inside", "mine");
-        std::vector<std::string> args = {"resave", source};
-        if (!c.over_own_file) args.insert(args.end(), {"-o", other});
-        auto r = RunCli(args);
-        EXPECT_EQ(r.exit_code, 0) << c.name << ": " << r.err;
-        EXPECT_NE(r.err.find("Невозможно создать backup файл."), std::string::npos) << r.err;
-        const std::string saved = c.over_own_file ? dir.Read("k.qcf") : dir.Read("o.qcf");
-        EXPECT_NE(saved.find("Type=TKRV"), std::string::npos) << c.name;
-        EXPECT_NE(saved.find("Name=-1"), std::string::npos) << c.name;
-        EXPECT_EQ(dir.Read(backup + "/inside"), "mine");
-    }
-    auto help = RunCli({"resave", "--help"});
-    EXPECT_EQ(help.exit_code, 0);
-    EXPECT_NE(help.out.find(".BAK"), std::string::npos) << help.out;
-    EXPECT_NE(help.out.find("сохранение продолжается"), std::string::npos) << help.out;
-}
-
 TEST(CliDocuments, TheUsersFirmwareFolderIsNotSeenByTheTests) {
     // A maker's image where the user's firmware folder would be: the tests must not see it.
     TempFolder data;

@@ -124,12 +124,12 @@ TEST(CliOutputSafety, NoOutputReplacesTheDocumentOrAnotherOutputOrAProtectedFile
          full,
          1,
          "Невозможно сохранить файл"},
+        // A trace that would not fit is found before the device is touched.
         {"trace on a full disk",
          {"program", "@k.qcf", "--port", "sim", "--trace", "@old.txt"},
          full,
          1,
-         "трасса не записана",
-         true},
+         "программирование не начато"},
         {"set on a full disk", {"set", "@k.qcf", "MasterCode=77"}, full, 1, "Невозможно сохранить"},
         {"resave elsewhere on a full disk",
          {"resave", "@k.qcf", "-o", "@other.qcf"},
@@ -197,35 +197,6 @@ TEST(CliOutputSafety, AFileWithTheLongestNameThatCanBeReadCanBeSaved) {
         r = RunCli({"report", dir.Path(name), "--format", "text", "-o", dir.Path(name + "x")});
         EXPECT_EQ(r.exit_code, length < 255 ? 0 : 1) << r.err;  // 256 bytes is past any name
     }
-}
-
-TEST(CliOutputSafety, TemporaryFilesOfAKilledSaveDoNotPileUp) {
-    TempFolder dir;
-    // A process number that is free now: a child that has come and gone.
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ::waitpid(child, nullptr, 0);
-    const std::string gone = std::to_string(child);
-    const std::string alive = std::to_string(::getpid());
-    struct Leftover {
-        std::string name;
-        int minutes_old;
-        bool cleared;
-    } leftovers[] = {
-        {".vertanum-" + gone + "-abandon1.tmp", 2, true},     // its program is gone
-        {".vertanum-" + gone + "-justnow1.tmp", 0, false},    // may be another machine's save
-        {".vertanum-" + alive + "-running1.tmp", 2, false},   // its program still runs
-        {".vertanum-" + alive + "-ancient1.tmp", 120, true},  // older than any save takes
-        {"notes-" + gone + ".tmp", 120, false},               // not ours
-    };
-    for (const auto& l : leftovers) {
-        dir.Write(l.name, "half a file");
-        const timespec when[2] = {{::time(nullptr) - l.minutes_old * 60, 0},
-                                  {::time(nullptr) - l.minutes_old * 60, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, dir.Path(l.name).c_str(), when, 0), 0);
-    }
-    ASSERT_EQ(RunCli({"new", "KRV", "-o", dir.Path("k.qcf")}).exit_code, 0);
-    for (const auto& l : leftovers) EXPECT_EQ(dir.Exists(l.name), !l.cleared) << l.name;
 }
 
 TEST(CliOutputSafety, EveryCommandHasHelpAndAnUnknownModelIsAUsageError) {

@@ -49,7 +49,8 @@ TEST(FileLock, WaitsForAnotherHolderAndIsSharedWithinTheProgram) {
         // A save inside the same program shares the lock instead of waiting for itself.
         auto second = FileLock::Acquire(path, kShort, &error);
         ASSERT_TRUE(second);
-        EXPECT_TRUE(WriteFileAtomically(path, "y", &error, {ExpectedTarget{FingerprintOf("x")}}))
+        EXPECT_TRUE(
+            WriteFileAtomically(path, "y", &error, {ExpectedTarget{FingerprintOf("x")}, {}}))
             << error.message;
     }
     // The save replaced the file: the old file's lock no longer stands in anyone's way, and the

@@ -1,6 +1,7 @@
 #include "framework/editor/edit_posting.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "text/utf8.hpp"
 
@@ -34,13 +35,43 @@ EditOutcome LengthRefusal(const Row& row) {
                    std::to_string(row.MaxLength()) + " символов.");
 }
 
+constexpr std::size_t kShownCharacters = 40;
+
 }  // namespace
+
+std::string ShownValue(std::string_view text) {
+    std::string shown;
+    std::size_t count = 0;
+    for (std::size_t pos = 0; pos < text.size(); ++count) {
+        if (count == kShownCharacters) return shown + "…";
+        const std::size_t start = pos;
+        const auto code_point = text::NextCodePoint(text, pos);
+        char escaped[8];
+        if (!code_point) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02X",
+                          static_cast<unsigned char>(text[start]));
+            shown += escaped;
+        } else if (*code_point == U'\n') {
+            shown += "\\n";
+        } else if (*code_point == U'\r') {
+            shown += "\\r";
+        } else if (*code_point == U'\t') {
+            shown += "\\t";
+        } else if (*code_point < 0x20 || (*code_point >= 0x7F && *code_point < 0xA0)) {
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(*code_point));
+            shown += escaped;
+        } else {
+            shown.append(text.substr(start, pos - start));
+        }
+    }
+    return shown;
+}
 
 EditOutcome PostRowValue(TInsDevices& editor, TDevices& model, std::string_view row_name,
                          const std::string& text) {
     RowModel* rows = editor.Rows();
     Row* row = rows ? rows->Find(row_name) : nullptr;
-    if (!row) return Refused("Нет параметра с именем «" + std::string(row_name) + "».");
+    if (!row) return Refused("Нет параметра с именем «" + ShownValue(row_name) + "».");
     return PostRowValue(editor, model, *row, text);
 }
 
@@ -63,8 +94,8 @@ EditOutcome PostRowValue(TInsDevices& editor, TDevices& model, const Row& row_to
             break;
         case RowKind::Pick:
             if (!row->AdmitsItem(text)) {
-                return Refused("Значение «" + text + "» не входит в список параметра «" +
-                               row->Caption() + "».");
+                return Refused("Значение «" + ShownValue(text) +
+                               "» не входит в список параметра «" + row->Caption() + "».");
             }
             if (TooLong(*row, text) && !IsItem(*row, text)) return LengthRefusal(*row);
             break;

@@ -14,6 +14,11 @@ struct EditOutcome {
     std::string message;
 };
 
+// A value or name the user gave, as a refusal quotes it: at most its first 40 characters (then
+// "…"), with control characters and bytes that are not UTF-8 shown escaped ("\n", "\x1B"), so a
+// refusal is never longer than a line for a value of any length and never drives the terminal.
+std::string ShownValue(std::string_view text);
+
 // Posts `text` as the new value of the row `row_name` of the open document, as the property grid
 // does when a value is committed or a check row toggled:
 //  - only a shown, editable row takes a value; a check row takes its checked or unchecked text
