@@ -76,8 +76,8 @@ TEST(CliProgram, SimulatedClockPinTimeAndStateDecideTheRun) {
         // Programmed before, the Dorimen chip runs on the board's crystal: without it, nothing.
         {"DORIMEN", "sim:state=programmed,no-crystal", 1, "Не удается начать программирование."},
         {"DORIMEN", "sim:no-crystal", 0, ""},  // a new chip runs on its own oscillator
-        // A locked AT90LS4433 hides its signature from the device-code check.
-        {"KRV", "sim:state=programmed", 1, "Не соответствует тип микросхемы."},
+        // A locked AT90LS4433 hides its signature until the lock is erased away.
+        {"KRV", "sim:state=programmed", 0, ""},
     };
     for (const Row& row : rows) {
         auto r = RunCli({"program", "--new", row.model, "--port", row.port});
