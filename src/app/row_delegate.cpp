@@ -1,6 +1,5 @@
 #include "row_delegate.hpp"
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -15,16 +14,42 @@
 namespace vertanum::app {
 namespace {
 
-// Whether an enabled action of the grid's window has `key` as its shortcut.
-bool IsWindowCommandKey(const QWidget* grid, const QKeyEvent& key) {
-    const QKeySequence pressed(key.keyCombination());
-    for (const QAction* action : grid->window()->findChildren<QAction*>()) {
-        if (action->isEnabled() && !action->shortcut().isEmpty() &&
-            action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
-            return true;
-        }
+// The keys a text editor lives by: undo, select all, the clipboard, moving and deleting along
+// the line. Inside an open editor they are the editor's, as in any text field, even where the
+// window has a command on the same key (Ctrl+Z closes, Ctrl+A shows the about box).
+bool IsEditingKey(const QKeyEvent& key) {
+    static const QKeySequence::StandardKey kEditing[] = {
+        QKeySequence::Undo,
+        QKeySequence::Redo,
+        QKeySequence::SelectAll,
+        QKeySequence::Copy,
+        QKeySequence::Cut,
+        QKeySequence::Paste,
+        QKeySequence::Delete,
+        QKeySequence::Backspace,
+        QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfWord,
+        QKeySequence::DeleteEndOfLine,
+        QKeySequence::MoveToStartOfLine,
+        QKeySequence::MoveToEndOfLine,
+        QKeySequence::MoveToStartOfDocument,
+        QKeySequence::MoveToEndOfDocument,
+        QKeySequence::MoveToNextChar,
+        QKeySequence::MoveToPreviousChar,
+        QKeySequence::MoveToNextWord,
+        QKeySequence::MoveToPreviousWord,
+        QKeySequence::SelectStartOfLine,
+        QKeySequence::SelectEndOfLine,
+        QKeySequence::SelectNextChar,
+        QKeySequence::SelectPreviousChar,
+        QKeySequence::SelectNextWord,
+        QKeySequence::SelectPreviousWord,
+    };
+    for (const QKeySequence::StandardKey standard : kEditing) {
+        if (key.matches(standard)) return true;
     }
-    return false;
+    const int plain = key.key();
+    return plain == Qt::Key_Home || plain == Qt::Key_End;
 }
 
 }  // namespace
@@ -144,12 +169,12 @@ bool RowDelegate::eventFilter(QObject* object, QEvent* event) {
             break;
         }
         case QEvent::ShortcutOverride: {
-            // The editor would keep Ctrl+Z (undo) and Ctrl+A (select all) for itself; where the
-            // window has a command on the key, the command wins, and the dispatcher posts the
-            // value first.
+            // Claimed, the key goes to the editor as a key press and no shortcut of the window
+            // sees it; other keys (Ctrl+S, Ctrl+P…) still reach the window's commands, whose
+            // dispatcher posts the value first.
             auto* key = static_cast<QKeyEvent*>(event);
-            if (IsWindowCommandKey(grid_, *key)) {
-                event->ignore();
+            if (IsEditingKey(*key)) {
+                event->accept();
                 return true;
             }
             break;
