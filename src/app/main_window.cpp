@@ -21,6 +21,7 @@
 #include "framework/editor/ins_devices.hpp"
 #include "hardware/programming_frame.hpp"
 #include "hardware/spi.hpp"
+#include "window_placement.hpp"
 
 // Outside any namespace, as the resource compiler's initialiser is.
 static void InitAppResources() {
@@ -69,9 +70,12 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     if (own_messages_) own_messages_->SetParent(this);
     setObjectName("frmMain");
     setWindowTitle(Text(kApplicationTitle));
-    resize(680, 499);
+    // Roomy at a first start, and wholly on the screen; the user's own size, where one was kept,
+    // comes later.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
+        const QRect available = screen->availableGeometry();
+        setGeometry(FitIntoArea(FirstStartSize(available), ExpectedFrameMargins(*this),
+                                available.center(), available));
     }
 
     client_ = new QWidget(this);
@@ -277,17 +281,46 @@ void TfrmMain::Repaint() {
     repaint();
 }
 
+int TfrmMain::NameColumnWidth() const {
+    return ins_main_ ? ins_main_->NameColumnWidth() : name_column_width_;
+}
+
+void TfrmMain::SetNameColumnWidth(int width) {
+    name_column_width_ = std::max(0, width);
+    if (ins_main_) ins_main_->SetNameColumnWidth(name_column_width_);
+}
+
 void TfrmMain::ShowRows(RowModel& rows) {
+    name_column_width_ = NameColumnWidth();
     delete ins_main_.data();
     ins_main_ = new PropertyGrid(*this, messages_, client_);
+    ins_main_->SetNameColumnWidth(name_column_width_);
     client_layout_->addWidget(ins_main_);
     ins_main_->SetRows(&rows);
     ins_main_->show();
     ins_main_->setFocus(Qt::OtherFocusReason);
+    GrowToCaptions();
+}
+
+void TfrmMain::GrowToCaptions() {
+    if (!grow_to_captions_ || !ins_main_ || isMaximized() || isFullScreen()) return;
+    const QScreen* shown_on = screen();
+    if (!shown_on) return;
+    // The names take half the grid, so the grid needs twice the widest caption; the grid fills
+    // the window's width but for its scroll bar.
+    const int names = ins_main_->CaptionsWidth();
+    const int wanted = 2 * std::max(names, name_column_width_) +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    if (wanted <= width()) return;
+    const QRect available = shown_on->availableGeometry();
+    const QRect placed = FitIntoArea(QSize(wanted, height()), ExpectedFrameMargins(*this),
+                                     frameGeometry().center(), available);
+    setGeometry(placed);
 }
 
 void TfrmMain::RemoveRows(RowModel&) {
     if (!ins_main_) return;
+    name_column_width_ = ins_main_->NameColumnWidth();
     ins_main_->CancelEdit();
     ins_main_->SetRows(nullptr);
     delete ins_main_.data();

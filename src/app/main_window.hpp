@@ -80,6 +80,13 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     QtDependencyTimer& DependencyTimer() { return *ins_timer_; }
     // The property grid of the open document; nullptr while none is open.
     PropertyGrid* insMain() const { return ins_main_.data(); }
+    // The width of the parameter names' column the user chose (0: half the grid), kept from one
+    // document to the next.
+    int NameColumnWidth() const;
+    void SetNameColumnWidth(int width);
+    // Until the user's own size is known, opening a document widens the window (within the
+    // screen) so that the map's longest caption shows whole.
+    void SetGrowToCaptions(bool grow) { grow_to_captions_ = grow; }
     QAction* Action(const std::string& name) const;
     QToolButton* Button(const std::string& name) const;
     QLabel* StatusPanel(int panel) const;
@@ -124,6 +131,7 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     void RebuildRegistry();
     void NotAvailableYet(const char* command);
     void tmrTimeTimer();
+    void GrowToCaptions();
     TDevices* OpenModel() const;
     TInsDevices* OpenEditor() const;
 
@@ -153,6 +161,8 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     std::unique_ptr<StatusProgress> progress_;
 
     bool command_running_ = false;
+    int name_column_width_ = 0;
+    bool grow_to_captions_ = true;
     std::string pending_file_;
     // Set while the Exit command closes the window.
     bool exit_requested_ = false;

@@ -21,6 +21,11 @@ class RowDelegate : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A caption or value that its cell cuts shows whole in a tooltip; one shown whole has none.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    // The text of `index` when its cell, laid out as `option`, cuts it; empty when it fits.
+    QString CutText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     static QColor BandColor();
 

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTime>
@@ -17,6 +18,7 @@
 
 #include "app_test_support.hpp"
 #include "command_enabling.hpp"
+#include "window_placement.hpp"
 
 using namespace vertanum;
 using namespace vertanum::app;
@@ -114,7 +116,10 @@ class CommandsTest : public QObject {
     void menuAndToolbarAsBuilt() {
         WindowUnderTest w;
         QCOMPARE(w->windowTitle(), QString("Вертанум"));
-        QCOMPARE(w->size(), QSize(680, 499));
+        // Roomy at a first start and wholly on the screen.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(w->size(), FirstStartSize(available));
+        QVERIFY(available.contains(w->frameGeometry()));
         QStringList menus;
         for (QAction* a : w->menuBar()->actions()) menus << a->text();
         QCOMPARE(menus, QStringList({"Файл", "Программирование", "Настройка", "Справка"}));

@@ -18,6 +18,8 @@
 #include "help/help_window.hpp"
 #include "report/report_preview.hpp"
 #include "report/report_table.hpp"
+#include "startup/window_state.hpp"
+#include "window_placement.hpp"
 
 namespace vertanum::app {
 namespace {
@@ -91,6 +93,10 @@ DesktopWindow::DesktopWindow(MainWindowServices services, DesktopOptions options
     }
     MenuButtonEn();
     lpt_port_number_ = settings_.LoadLptPort();
+    // The window as the user left it last time: its size is the user's, not the map's.
+    const WindowState kept = LoadWindowState(settings_.File());
+    if (RestoreWindowState(*this, kept)) SetGrowToCaptions(false);
+    SetNameColumnWidth(kept.name_column_width);
     front_end_ = std::make_unique<WindowProgrammingFrontEnd>(this, StatusPanel(2), options_.sound);
 
     splash_ = std::make_unique<SplashSequence>([this] { tmr_show_main_start_->stop(); });
@@ -120,7 +126,8 @@ QString ProcessorClockText(double mhz, QLocale locale) {
 }
 
 void DesktopWindow::BringToFront() {
-    if (isMinimized()) showNormal();
+    // Out of the task bar as it went in: a maximized window comes back maximized.
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -129,8 +136,10 @@ void DesktopWindow::BringToFront() {
 
 void DesktopWindow::closeEvent(QCloseEvent* event) {
     TfrmMain::closeEvent(event);
+    if (!event->isAccepted()) return;
+    StoreWindowState(settings_.File(), {saveGeometry(), NameColumnWidth()});
     // The manual goes with the main window.
-    if (event->isAccepted()) CloseHelpWindows();
+    CloseHelpWindows();
 }
 
 void DesktopWindow::StartClockMeasurement() {
