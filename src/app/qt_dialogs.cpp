@@ -4,6 +4,7 @@
 #include "dialogs.hpp"
 #include "document_texts.hpp"
 #include "select_device_dialog.hpp"
+#include "window_placement.hpp"
 
 namespace vertanum::app {
 namespace {
@@ -20,6 +21,7 @@ std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMod
     // The save command asks about replacing a file itself, and keeps its backup.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!last_folder.empty()) dialog.setDirectory(QString::fromStdString(last_folder));
+    FitIntoScreen(dialog, parent ? parent->window() : nullptr);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
@@ -32,6 +34,7 @@ std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMod
 
 std::optional<int> QtDialogs::PickDevice(QWidget* parent, const DeviceRegistry& registry) {
     TfrmSelect picker(registry, parent);
+    FitIntoScreen(picker, parent ? parent->window() : nullptr);
     if (picker.exec() != QDialog::Accepted || picker.SelectedPosition() < 0) return std::nullopt;
     return picker.SelectedPosition();
 }

@@ -6,10 +6,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
+#include <functional>
+#include <optional>
 
 #include "app_test_support.hpp"
 #include "environment/port_settings.hpp"
+#include "environment/select_port_dialog.hpp"
 #include "row_delegate.hpp"
 #include "startup/desktop_window.hpp"
 #include "window_placement.hpp"
@@ -21,12 +25,17 @@ using namespace vertanum::app::testing;
 namespace {
 
 // A desktop window over the settings file of `dir`, as a restart of the program sees it.
+// `adjust` changes the options before the window is made; with `own_dialogs` the program's own
+// device picker and file dialogs are shown.
 struct Run {
-    explicit Run(const QTemporaryDir& dir) {
+    explicit Run(const QTemporaryDir& dir, const std::function<void(DesktopOptions&)>& adjust = {},
+                 bool own_dialogs = false) {
         services.messages = &messages;
-        services.dialogs = &dialogs;
+        if (!own_dialogs) services.dialogs = &dialogs;
         services.firmware_folder = &built_in_only;
-        window = std::make_unique<DesktopWindow>(services, SandboxedSimulatorOptions(dir.path()));
+        DesktopOptions options = SandboxedSimulatorOptions(dir.path());
+        if (adjust) adjust(options);
+        window = std::make_unique<DesktopWindow>(services, options);
     }
     ~Run() {
         if (window->IsOpened() >= 0) window->Registry().At(window->IsOpened())->Modified = false;
@@ -42,6 +51,11 @@ constexpr int kDorimen = 15;
 
 QRect Available() {
     return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// Whether a window lies inside the available area with room above it for a title bar.
+bool InsideWithTitleBar(const QRect& geometry) {
+    return Available().contains(geometry.marginsAdded(QMargins(0, 20, 0, 0)));
 }
 
 // The cell of a row's caption (column 0) or value (column 1) as the grid lays it out.
@@ -186,6 +200,74 @@ class WindowStateTest : public QObject {
         run.window->BringToFront();
         QVERIFY(!run.window->isMinimized());
         QVERIFY(run.window->isMaximized());
+    }
+
+    // Whatever the main window's state, each dialog and the preview open wholly inside the
+    // screen's available area, title bar included; the preview, larger than this screen, is made
+    // to fit.
+    void dialogsOpenInsideTheScreen_data() {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<bool>("maximized");
+        for (const char* dialog : {"port", "preview", "about", "picker", "manual"}) {
+            QTest::addRow("%s, maximized", dialog) << dialog << true;
+            QTest::addRow("%s, normal", dialog) << dialog << false;
+        }
+    }
+    void dialogsOpenInsideTheScreen() {
+        QFETCH(QString, dialog);
+        QFETCH(bool, maximized);
+        QTemporaryDir dir;
+        std::optional<QRect> seen;
+        Run run(
+            dir,
+            [&seen](DesktopOptions& options) {
+                options.answer_port_dialog = [&seen](TfrmSelectPort& shown) {
+                    seen = shown.geometry();
+                    return true;
+                };
+                options.answer_preview = [&seen](QDialog& shown) { seen = shown.geometry(); };
+            },
+            true);
+        DesktopWindow& window = *run.window;
+        if (maximized) {
+            window.showMaximized();
+        } else {
+            // Near the bottom right corner: centred on it, a dialog would leave the screen.
+            window.show();
+            window.setGeometry(
+                QRect(Available().bottomRight() - QPoint(700, 420), QSize(690, 400)));
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.devOpen(16, kKrv), 0);
+        // The modal ones are looked at while they run, then closed.
+        QTimer::singleShot(0, [&seen] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                seen = modal->geometry();
+                modal->close();
+            }
+        });
+        if (dialog == "port") window.LPTSetting();
+        if (dialog == "preview") window.ShowReport();
+        if (dialog == "about") window.ShowAbout();
+        if (dialog == "picker") window.OnClickMainMenuEvent(window.Action("mnuNew"));
+        if (dialog == "manual") {
+            window.ShowManual();
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == "frmHelp" || top->inherits("vertanum::app::THelpWindow")) {
+                    seen = top->geometry();
+                    top->close();
+                }
+            }
+        }
+        QVERIFY2(seen.has_value(), qPrintable(dialog));
+        QVERIFY2(InsideWithTitleBar(*seen), qPrintable(QString("%1: %2,%3 %4x%5 in %6x%7")
+                                                           .arg(dialog)
+                                                           .arg(seen->x())
+                                                           .arg(seen->y())
+                                                           .arg(seen->width())
+                                                           .arg(seen->height())
+                                                           .arg(Available().width())
+                                                           .arg(Available().height())));
     }
 
     // A caption or value that its cell cuts shows whole in a tooltip; a whole one has none.

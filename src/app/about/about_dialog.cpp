@@ -11,6 +11,7 @@
 
 #include "about/version_record.hpp"
 #include "resources/resource_store.hpp"
+#include "window_placement.hpp"
 
 namespace vertanum::app {
 
@@ -133,7 +134,7 @@ void TfrmAbout::done(int result) {
 
 void ShowAboutDialog(QWidget* parent, std::function<void()> open_manual) {
     TfrmAbout dialog(parent, std::move(open_manual));
-    if (parent) dialog.move(parent->geometry().center() - dialog.rect().center());
+    FitIntoScreen(dialog, parent);
     dialog.exec();
 }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "config/file_io.hpp"
+#include "window_placement.hpp"
 
 namespace vertanum::app {
 namespace {
@@ -210,6 +211,7 @@ void TfrmPreview::Print() {
     printer.setPageLayout(ReportPageLayout());
     printer.setDocName(PrintDocumentName());
     QPrintDialog dialog(&printer, this);
+    FitIntoScreen(dialog, this);
     if (dialog.exec() != QDialog::Accepted) return;
     if (!PrintReport(pages_, printer)) {
         QMessageBox::critical(this, windowTitle(), "Не удалось напечатать отчет.");

@@ -163,8 +163,8 @@ void DesktopWindow::StartClockMeasurement() {
 
 int DesktopWindow::ShowPortDialog() {
     TfrmSelectPort dialog(lpt_port_number_, settings_, this);
+    FitIntoScreen(dialog, this);
     if (options_.answer_port_dialog && options_.answer_port_dialog(dialog)) return dialog.result();
-    dialog.move(geometry().center() - dialog.rect().center());
     return dialog.exec();
 }
 
@@ -216,6 +216,7 @@ void DesktopWindow::ShowReport() {
     TfrmPreview preview(MakeReportDocument(table, type_pribor, std::chrono::system_clock::now()),
                         this);
     if (model->HasFile()) preview.SetProtectedFile(QString::fromStdString(model->FileName));
+    FitIntoScreen(preview, this);
     if (options_.answer_preview) {
         options_.answer_preview(preview);
         return;
