@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTime>
 #include <QTimer>
@@ -133,8 +134,6 @@ void TfrmMain::FormDestroy() {
 void TfrmMain::BuildMenu() {
     for (const MenuSpec& entry : MainMenu()) {
         QMenu* menu = menuBar()->addMenu(Text(entry.caption));
-        // The hints appear beside the item under the pointer, never over the status panels.
-        menu->setToolTipsVisible(true);
         QAction* top = menu->menuAction();
         top->setObjectName(Text(entry.name));
         actions_[std::string(entry.name)] = top;
@@ -143,9 +142,9 @@ void TfrmMain::BuildMenu() {
         for (const MenuItemSpec& item : entry.items) {
             QAction* action = menu->addAction(CommandIcon(item.icon), Text(item.caption));
             action->setObjectName(Text(item.name));
-            // Hints are tooltips only: a status tip would hide the status panels, and with them
-            // the progress of a programming run, while the pointer rests on an item.
-            if (!item.hint.empty()) action->setToolTip(Text(item.hint));
+            // The hint shows in the status bar while the pointer rests on the item, as in any
+            // menu; a tooltip repeating the caption would cover the next item.
+            if (!item.hint.empty()) action->setStatusTip(Text(item.hint));
             if (!item.shortcut.empty()) action->setShortcut(QKeySequence(Text(item.shortcut)));
             connect(action, &QAction::triggered, this,
                     [this, action] { OnClickMainMenuEvent(action); });
@@ -171,6 +170,7 @@ void TfrmMain::BuildToolBar() {
         auto* action = new QAction(CommandIcon(tool.icon), Text(tool.caption), tool_bar_);
         action->setObjectName(Text(tool.name));
         action->setToolTip(Text(tool.hint));
+        action->setStatusTip(Text(tool.hint));
         tool_bar_->addAction(action);
         auto* button = qobject_cast<QToolButton*>(tool_bar_->widgetForAction(action));
         if (button) {
@@ -245,6 +245,21 @@ void TfrmMain::BuildStatusBar() {
         panels_[panel]->setFixedWidth(std::max(kPanelWidths[panel], text));
     }
     progress_ = std::make_unique<StatusProgress>(lbl_process_, pbr_process_);
+
+    // The hints take the rest of the bar; the panels, and the progress of a run, stay in view.
+    lbl_hint_ = new QLabel(bar);
+    lbl_hint_->setObjectName("lblHint");
+    lbl_hint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addWidget(lbl_hint_, 1);
+}
+
+bool TfrmMain::event(QEvent* event) {
+    // A hint goes into its own place instead of over the panels, as QStatusBar would do it.
+    if (event->type() == QEvent::StatusTip) {
+        if (lbl_hint_) lbl_hint_->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 QAction* TfrmMain::Action(const std::string& name) const {

@@ -91,6 +91,10 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     QToolButton* Button(const std::string& name) const;
     QLabel* StatusPanel(int panel) const;
     QLabel* lblProcess() const { return lbl_process_; }
+    // Where the hint of the menu item or button under the pointer is shown, right of the panels.
+    QLabel* lblHint() const { return lbl_hint_; }
+    // Commands that run beside another one (a programming run): the manual and the about box.
+    static bool RunsBesideOthers(const std::string& name);
     QProgressBar* pbrProcess() const { return pbr_process_; }
 
     // EditorHost
@@ -111,6 +115,7 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     int lpt_port_number_ = -1;
 
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
     // The commands of programming, the port, the report and the help. The window alone only says
     // that they are not available; DesktopWindow, with the work environment, supplies them.
@@ -157,6 +162,7 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     QLabel* lbl_process_ = nullptr;
     QProgressBar* pbr_process_ = nullptr;
     QLabel* panels_[5] = {};
+    QLabel* lbl_hint_ = nullptr;
     QTimer* tmr_time_ = nullptr;
     std::unique_ptr<StatusProgress> progress_;
 

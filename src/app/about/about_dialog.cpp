@@ -138,4 +138,13 @@ void ShowAboutDialog(QWidget* parent, std::function<void()> open_manual) {
     dialog.exec();
 }
 
+TfrmAbout* ShowAboutWindow(QWidget* parent, std::function<void()> open_manual) {
+    auto* dialog = new TfrmAbout(parent, std::move(open_manual));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(false);
+    FitIntoScreen(*dialog, parent);
+    dialog->show();
+    return dialog;
+}
+
 }  // namespace vertanum::app

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "about/about_dialog.hpp"
+#include "devices/chip_of_model.hpp"
 #include "environment/port_choice.hpp"
 #include "environment/select_port_dialog.hpp"
 #include "environment/simulator_port.hpp"
@@ -162,7 +163,16 @@ void DesktopWindow::StartClockMeasurement() {
 }
 
 int DesktopWindow::ShowPortDialog() {
+    TDevices* model = Registry().At(IsOpened());
+    // Training mode: the simulated cable carries the open document's chip, and says so.
+    if (options_.simulator) BindSimulatedCable(model);
     TfrmSelectPort dialog(lpt_port_number_, settings_, this);
+    if (options_.simulator) {
+        const std::optional<hardware::ChipType> chip = model ? ChipOfModel(*model) : std::nullopt;
+        dialog.ShowSimulatedCable(
+            chip ? QString::fromStdString(hardware::ChipName(*chip)) : QString(),
+            model ? QString::fromStdString(model->Caption) : QString());
+    }
     FitIntoScreen(dialog, this);
     if (options_.answer_port_dialog && options_.answer_port_dialog(dialog)) return dialog.result();
     return dialog.exec();
@@ -196,6 +206,11 @@ void DesktopWindow::devProgramming(int position, int port) {
 }
 
 void DesktopWindow::ShowAbout() {
+    // Beside a programming run the box must not hold the run up until it is closed.
+    if (CommandRunning()) {
+        ShowAboutWindow(this, [this] { ShowManual(); });
+        return;
+    }
     ShowAboutDialog(this, [this] { ShowManual(); });
 }
 
