@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QToolTip>
 
 #include "edit_mask.hpp"
@@ -57,6 +58,14 @@ bool IsEditingKey(const QKeyEvent& key) {
 
 }  // namespace
 
+int PickListLines(int wanted, const QWidget& box) {
+    const QScreen* screen = box.screen();
+    const int item = box.fontMetrics().height() + 6;
+    // The field's own row and a margin stay free above and below the list.
+    const int room = screen ? (screen->availableGeometry().height() - 4 * item) / item : wanted;
+    return std::max(1, std::min(wanted, room));
+}
+
 RowDelegate::RowDelegate(PropertyGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
 QColor RowDelegate::BandColor() {
@@ -75,7 +84,11 @@ QWidget* RowDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
             auto* box = new QComboBox(parent);
             box->setEditable(!row->ListOnly());
             box->setInsertPolicy(QComboBox::NoInsert);
-            box->setMaxVisibleItems(std::max(1, row->DropDownLines()));
+            // A plain list under the field, as long as the map asks but never beyond the screen,
+            // with a scroll bar for the rest (a style that drops the list as a menu would fill
+            // the screen's height with a long one).
+            box->setStyleSheet("QComboBox { combobox-popup: 0; }");
+            box->setMaxVisibleItems(PickListLines(row->DropDownLines(), *box));
             QStringList items;
             items.reserve(static_cast<qsizetype>(row->Items().size()));
             for (const std::string& item : row->Items()) items << QString::fromStdString(item);

@@ -6,6 +6,10 @@ namespace vertanum::app {
 
 class PropertyGrid;
 
+// How many lines a pick row's drop-down list shows: the map's wish, at most what fits on the
+// screen of `box`.
+int PickListLines(int wanted, const QWidget& box);
+
 // Paints the rows of the property grid and makes the in-place editor of the row being edited: a
 // drop-down for a pick row, a masked field for a mask row, a text field for a text row. Check
 // rows toggle in place and need no editor.

@@ -165,6 +165,39 @@ class AboutSplashTest : public QObject {
         QCOMPARE(stops, 1);
     }
 
+    // A document that opens (a file named at start, a file handed over, a new one) sends the
+    // splash away, before or after it shows, for good.
+    void splashGivesWayToADocument_data() {
+        QTest::addColumn<int>("ticks");
+        QTest::newRow("before it shows") << 2;
+        QTest::newRow("while it shows") << 6;
+    }
+    void splashGivesWayToADocument() {
+        QFETCH(int, ticks);
+        QTemporaryDir dir;
+        RecordingMessages messages;
+        testing::ScriptedDialogs dialogs;
+        const std::string built_in_only;
+        MainWindowServices services;
+        services.messages = &messages;
+        services.dialogs = &dialogs;
+        services.firmware_folder = &built_in_only;
+        DesktopOptions options = SandboxedSimulatorOptions(dir.path());
+        options.splash = true;
+        DesktopWindow window(services, options);
+        window.tmrShowMainStart()->stop();  // the test ticks
+        window.show();
+        for (int tick = 0; tick < ticks; ++tick) window.Splash().Tick();
+        QCOMPARE(window.Splash().Window() && window.Splash().Window()->isVisible(), ticks > 5);
+        QCOMPARE(window.devOpen(16, testing::kKrv), 0);
+        QVERIFY(window.Splash().Dismissed());
+        for (int tick = ticks; tick < 20; ++tick) {
+            window.Splash().Tick();
+            QVERIFY(!window.Splash().Window() || !window.Splash().Window()->isVisible());
+        }
+        window.Registry().At(testing::kKrv)->Modified = false;
+    }
+
     void helpFileWrittenAndRemoved() {
         QTemporaryDir dir;
         const QString folder = dir.filePath("help");

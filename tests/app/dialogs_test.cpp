@@ -83,17 +83,26 @@ class DialogsTest : public QObject {
         QCOMPARE(picker.SelectedPosition(), 0);
         QVERIFY(picker.OkButton()->isEnabled());
 
-        // Room below the field for more than five items, as on any screen of 768 pixels.
-        picker.move(picker.screen()->availableGeometry().topLeft());
-        picker.cbxSelect()->showPopup();
-        QAbstractItemView* list = picker.cbxSelect()->view();
-        QVERIFY(list->isVisible());
-        const int item = list->visualRect(list->model()->index(0, 0)).height();
-        QVERIFY(item >= 72);
-        QVERIFY2(
-            list->viewport()->height() >= 5 * item - 2 && list->viewport()->height() < 6 * item,
-            qPrintable(QString("%1 for items of %2").arg(list->viewport()->height()).arg(item)));
-        picker.cbxSelect()->hidePopup();
+        // Five whole items, whether the field has room below it (the dialog at the top of the
+        // screen) or neither below nor above (its middle, as a centred dialog on a screen of
+        // 768 pixels); the list stays on the screen.
+        const QRect available = picker.screen()->availableGeometry();
+        for (const int field_y : {0, available.height() / 2 - 60}) {
+            picker.move(available.left(), available.top() + field_y);
+            picker.cbxSelect()->showPopup();
+            QAbstractItemView* list = picker.cbxSelect()->view();
+            QVERIFY(list->isVisible());
+            const int item = list->visualRect(list->model()->index(0, 0)).height();
+            QVERIFY(item >= 72);
+            QVERIFY2(list->viewport()->height() >= 5 * item &&
+                         list->viewport()->height() < 5 * item + item / 2,
+                     qPrintable(QString("%1 for items of %2 at %3")
+                                    .arg(list->viewport()->height())
+                                    .arg(item)
+                                    .arg(field_y)));
+            QVERIFY(available.contains(list->window()->geometry()));
+            picker.cbxSelect()->hidePopup();
+        }
 
         QStyleOptionComboBox option;
         option.initFrom(picker.cbxSelect());

@@ -1,7 +1,10 @@
 // The property grid: how it shows the rows, its in-place editors, its keyboard, and the
 // validation of a posted value, alone and in the real window.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app_test_support.hpp"
@@ -227,6 +230,32 @@ class GridTest : public QObject {
         QVERIFY(f.grid.CommitEdit());
         QVERIFY(!f.grid.Editing());
         QCOMPARE(f.rows.Find("Text")->Value(), std::string("good"));
+    }
+
+    // A long pick list drops down as a list with a scroll bar, never taller than the screen.
+    void longPickListsFitTheScreen_data() {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("as the map asks") << 8;
+        QTest::newRow("more than the screen holds") << 60;
+    }
+    void longPickListsFitTheScreen() {
+        QFETCH(int, lines);
+        Fixture f;
+        f.rows.Find("Pick")->SetDropDownLines(lines);
+        QVERIFY(f.grid.EditRow("Pick"));
+        auto* box = qobject_cast<QComboBox*>(f.grid.InPlaceEditor());
+        QVERIFY(box);
+        const QRect available = box->screen()->availableGeometry();
+        QVERIFY(box->maxVisibleItems() <= lines);
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QVERIFY(list->isVisible());
+        QVERIFY(available.contains(list->window()->geometry()));
+        QVERIFY(list->window()->height() < available.height());
+        QVERIFY(list->verticalScrollBar()->isVisible());
+        const int item = list->visualRect(list->model()->index(0, 0)).height();
+        QCOMPARE(list->viewport()->height() / item, std::min(lines, box->maxVisibleItems()));
+        box->hidePopup();
     }
 
     void anUnchangedValuePostsNothing() {

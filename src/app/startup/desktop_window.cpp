@@ -126,6 +126,11 @@ QString ProcessorClockText(double mhz, QLocale locale) {
     return locale.toString(mhz, 'f', 2) + " МГц";
 }
 
+void DesktopWindow::ShowRows(RowModel& rows) {
+    TfrmMain::ShowRows(rows);
+    if (splash_) splash_->Dismiss();
+}
+
 void DesktopWindow::BringToFront() {
     // Out of the task bar as it went in: a maximized window comes back maximized.
     if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
