@@ -59,7 +59,7 @@ TfrmAbout::TfrmAbout(QWidget* parent, std::function<void()> open_manual)
     version_->viewport()->installEventFilter(this);
     layout->addWidget(version_);
 
-    link_ = new QLabel("<a href=\"manual\">Описание программы Quillbyte</a>", this);
+    link_ = new QLabel("<a href=\"manual\">Описание программы Вертанум</a>", this);
     link_->setObjectName("lblLink");
     link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(link_, &QLabel::linkActivated, this, [this](const QString&) {
