@@ -47,6 +47,7 @@ struct Run {
     std::unique_ptr<DesktopWindow> window;
 };
 
+constexpr int kVelkar = 8;
 constexpr int kDorimen = 15;
 
 QRect Available() {
@@ -138,15 +139,24 @@ class WindowStateTest : public QObject {
     void firstStartWindowFitsTheScreen() {
         QTemporaryDir dir;
         Run run(dir);
-        QCOMPARE(run.window->size(), FirstStartSize(Available()).boundedTo(run.window->size()));
+        QCOMPARE(run.window->size(), FirstStartSize(Available()));
         QVERIFY(Available().contains(run.window->geometry()));
-        // A map whose captions need more than half this window widens it, within the screen.
-        QCOMPARE(run.window->devOpen(16, kKrv), 0);
+        // A map whose captions need more than half the window (Velkar's) widens it, within the
+        // screen, so that the names show whole.
+        run.window->resize(run.window->minimumWidth(), 500);
+        QCOMPARE(run.window->devOpen(16, kVelkar), 0);
         PropertyGrid* grid = run.window->insMain();
         QVERIFY(grid);
-        QVERIFY(run.window->width() >= 2 * grid->CaptionsWidth() ||
-                run.window->width() >= Available().width() - 16);
+        QVERIFY(2 * grid->CaptionsWidth() > run.window->minimumWidth());
+        QVERIFY(run.window->width() >=
+                std::min(2 * grid->CaptionsWidth(), Available().width() - 8));
         QVERIFY(Available().contains(run.window->geometry()));
+        run.window->Registry().At(kVelkar)->Modified = false;
+        // A window sized by the user (kept from the last run) is left as it is.
+        run.window->SetGrowToCaptions(false);
+        run.window->resize(run.window->minimumWidth(), 500);
+        QCOMPARE(run.window->devOpen(16, kVelkar), 0);
+        QCOMPARE(run.window->width(), run.window->minimumWidth());
     }
 
     // Size, place, maximized state and the names' column come back at the next start; the
