@@ -14,4 +14,17 @@ CommandEnabling EnablingFor(const EnablingState& state) {
     return enabling;
 }
 
+const char* StartAndReportUnavailableReason(const EnablingState& state) {
+    if (!state.document_open)
+        return "Недоступно: нет открытого документа (Файл → Новый или Открыть).";
+    if (!state.port_driver_opened) {
+        return "Недоступно: драйвер порта не открыт, возможен только режим редактирования.";
+    }
+    if (state.port_count == 0) {
+        return "Недоступно: кабель программирования не найден. Подключите кабель (Настройка → "
+               "Конфигурация) или запустите программу как vertanum --simulator.";
+    }
+    return "";
+}
+
 }  // namespace vertanum::app

@@ -22,4 +22,7 @@ struct CommandEnabling {
 
 CommandEnabling EnablingFor(const EnablingState& state);
 
+// Why Start and Report are unavailable, in the user's words; empty when they are available.
+const char* StartAndReportUnavailableReason(const EnablingState& state);
+
 }  // namespace vertanum::app

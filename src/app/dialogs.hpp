@@ -7,6 +7,8 @@ namespace vertanum {
 class DeviceRegistry;
 }
 
+class QFileDialog;
+class QString;
 class QWidget;
 
 namespace vertanum::app {
@@ -34,5 +36,10 @@ class QtDialogs : public Dialogs {
   private:
     std::string last_folder_;
 };
+
+// Qt writes file sizes and dates in the file dialog's details by the system's locale, "2.00 KiB"
+// in English where none is set: this makes them Russian ("2,00 КБ"), as the rest of the dialog.
+void ShowFileDetailsInRussian(QFileDialog& dialog);
+QString RussianDataSize(long long bytes);
 
 }  // namespace vertanum::app

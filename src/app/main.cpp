@@ -62,6 +62,8 @@ int main(int argc, char* argv[]) {
     // Training and demonstration: the simulated cable is the only port.
     vertanum::app::DesktopOptions options;
     options.simulator = QApplication::arguments().contains("--simulator");
+    // Started with a file, the user wants the document, not a greeting over it.
+    options.splash = file.isEmpty();
     vertanum::app::DesktopWindow window({}, options);
     window.show();
     vertanum::app::InstanceHandover handover;

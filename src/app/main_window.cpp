@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTime>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include "framework/editor/ins_devices.hpp"
 #include "hardware/programming_frame.hpp"
 #include "hardware/spi.hpp"
+#include "window_placement.hpp"
 
 // Outside any namespace, as the resource compiler's initialiser is.
 static void InitAppResources() {
@@ -69,9 +71,12 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     if (own_messages_) own_messages_->SetParent(this);
     setObjectName("frmMain");
     setWindowTitle(Text(kApplicationTitle));
-    resize(680, 499);
+    // Roomy at a first start, and wholly on the screen; the user's own size, where one was kept,
+    // comes later.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
+        const QRect available = screen->availableGeometry();
+        setGeometry(FitIntoArea(FirstStartSize(available), ExpectedFrameMargins(*this),
+                                available.center(), available));
     }
 
     client_ = new QWidget(this);
@@ -129,8 +134,6 @@ void TfrmMain::FormDestroy() {
 void TfrmMain::BuildMenu() {
     for (const MenuSpec& entry : MainMenu()) {
         QMenu* menu = menuBar()->addMenu(Text(entry.caption));
-        // The hints appear beside the item under the pointer, never over the status panels.
-        menu->setToolTipsVisible(true);
         QAction* top = menu->menuAction();
         top->setObjectName(Text(entry.name));
         actions_[std::string(entry.name)] = top;
@@ -139,9 +142,9 @@ void TfrmMain::BuildMenu() {
         for (const MenuItemSpec& item : entry.items) {
             QAction* action = menu->addAction(CommandIcon(item.icon), Text(item.caption));
             action->setObjectName(Text(item.name));
-            // Hints are tooltips only: a status tip would hide the status panels, and with them
-            // the progress of a programming run, while the pointer rests on an item.
-            if (!item.hint.empty()) action->setToolTip(Text(item.hint));
+            // The hint shows in the status bar while the pointer rests on the item, as in any
+            // menu; a tooltip repeating the caption would cover the next item.
+            if (!item.hint.empty()) action->setStatusTip(Text(item.hint));
             if (!item.shortcut.empty()) action->setShortcut(QKeySequence(Text(item.shortcut)));
             connect(action, &QAction::triggered, this,
                     [this, action] { OnClickMainMenuEvent(action); });
@@ -167,6 +170,7 @@ void TfrmMain::BuildToolBar() {
         auto* action = new QAction(CommandIcon(tool.icon), Text(tool.caption), tool_bar_);
         action->setObjectName(Text(tool.name));
         action->setToolTip(Text(tool.hint));
+        action->setStatusTip(Text(tool.hint));
         tool_bar_->addAction(action);
         auto* button = qobject_cast<QToolButton*>(tool_bar_->widgetForAction(action));
         if (button) {
@@ -241,6 +245,21 @@ void TfrmMain::BuildStatusBar() {
         panels_[panel]->setFixedWidth(std::max(kPanelWidths[panel], text));
     }
     progress_ = std::make_unique<StatusProgress>(lbl_process_, pbr_process_);
+
+    // The hints take the rest of the bar; the panels, and the progress of a run, stay in view.
+    lbl_hint_ = new QLabel(bar);
+    lbl_hint_->setObjectName("lblHint");
+    lbl_hint_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->addWidget(lbl_hint_, 1);
+}
+
+bool TfrmMain::event(QEvent* event) {
+    // A hint goes into its own place instead of over the panels, as QStatusBar would do it.
+    if (event->type() == QEvent::StatusTip) {
+        if (lbl_hint_) lbl_hint_->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 QAction* TfrmMain::Action(const std::string& name) const {
@@ -277,17 +296,46 @@ void TfrmMain::Repaint() {
     repaint();
 }
 
+int TfrmMain::NameColumnWidth() const {
+    return ins_main_ ? ins_main_->NameColumnWidth() : name_column_width_;
+}
+
+void TfrmMain::SetNameColumnWidth(int width) {
+    name_column_width_ = std::max(0, width);
+    if (ins_main_) ins_main_->SetNameColumnWidth(name_column_width_);
+}
+
 void TfrmMain::ShowRows(RowModel& rows) {
+    name_column_width_ = NameColumnWidth();
     delete ins_main_.data();
     ins_main_ = new PropertyGrid(*this, messages_, client_);
+    ins_main_->SetNameColumnWidth(name_column_width_);
     client_layout_->addWidget(ins_main_);
     ins_main_->SetRows(&rows);
     ins_main_->show();
     ins_main_->setFocus(Qt::OtherFocusReason);
+    GrowToCaptions();
+}
+
+void TfrmMain::GrowToCaptions() {
+    if (!grow_to_captions_ || !ins_main_ || isMaximized() || isFullScreen()) return;
+    const QScreen* shown_on = screen();
+    if (!shown_on) return;
+    // The names take half the grid, so the grid needs twice the widest caption; the grid fills
+    // the window's width but for its scroll bar.
+    const int names = ins_main_->CaptionsWidth();
+    const int wanted = 2 * std::max(names, name_column_width_) +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    if (wanted <= width()) return;
+    const QRect available = shown_on->availableGeometry();
+    const QRect placed = FitIntoArea(QSize(wanted, height()), ExpectedFrameMargins(*this),
+                                     frameGeometry().center(), available);
+    setGeometry(placed);
 }
 
 void TfrmMain::RemoveRows(RowModel&) {
     if (!ins_main_) return;
+    name_column_width_ = ins_main_->NameColumnWidth();
     ins_main_->CancelEdit();
     ins_main_->SetRows(nullptr);
     delete ins_main_.data();

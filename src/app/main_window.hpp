@@ -80,10 +80,21 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     QtDependencyTimer& DependencyTimer() { return *ins_timer_; }
     // The property grid of the open document; nullptr while none is open.
     PropertyGrid* insMain() const { return ins_main_.data(); }
+    // The width of the parameter names' column the user chose (0: half the grid), kept from one
+    // document to the next.
+    int NameColumnWidth() const;
+    void SetNameColumnWidth(int width);
+    // Until the user's own size is known, opening a document widens the window (within the
+    // screen) so that the map's longest caption shows whole.
+    void SetGrowToCaptions(bool grow) { grow_to_captions_ = grow; }
     QAction* Action(const std::string& name) const;
     QToolButton* Button(const std::string& name) const;
     QLabel* StatusPanel(int panel) const;
     QLabel* lblProcess() const { return lbl_process_; }
+    // Where the hint of the menu item or button under the pointer is shown, right of the panels.
+    QLabel* lblHint() const { return lbl_hint_; }
+    // Commands that run beside another one (a programming run): the manual and the about box.
+    static bool RunsBesideOthers(const std::string& name);
     QProgressBar* pbrProcess() const { return pbr_process_; }
 
     // EditorHost
@@ -104,6 +115,7 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     int lpt_port_number_ = -1;
 
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
     // The commands of programming, the port, the report and the help. The window alone only says
     // that they are not available; DesktopWindow, with the work environment, supplies them.
@@ -128,6 +140,7 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     bool AskToSaveElsewhere();
     void NotAvailableYet(const char* command);
     void tmrTimeTimer();
+    void GrowToCaptions();
     TDevices* OpenModel() const;
     TInsDevices* OpenEditor() const;
 
@@ -153,10 +166,13 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     QLabel* lbl_process_ = nullptr;
     QProgressBar* pbr_process_ = nullptr;
     QLabel* panels_[5] = {};
+    QLabel* lbl_hint_ = nullptr;
     QTimer* tmr_time_ = nullptr;
     std::unique_ptr<StatusProgress> progress_;
 
     bool command_running_ = false;
+    int name_column_width_ = 0;
+    bool grow_to_captions_ = true;
     std::string pending_file_;
     // Set while the Exit command closes the window.
     bool exit_requested_ = false;

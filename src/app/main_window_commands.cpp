@@ -39,13 +39,36 @@ class CommandScope {
     bool& running_;
 };
 
+// The hint of a command as the tables give it: the menu item's or the button's.
+QString HintOf(std::string_view name) {
+    for (const MenuSpec& menu : MainMenu()) {
+        for (const MenuItemSpec& item : menu.items) {
+            if (item.name == name) return QString::fromUtf8(item.hint.data(), item.hint.size());
+        }
+    }
+    for (const ToolButtonSpec& button : MainToolBar()) {
+        if (button.name == name) return QString::fromUtf8(button.hint.data(), button.hint.size());
+    }
+    return {};
+}
+
 }  // namespace
 
 void TfrmMain::OnClickMainMenuEvent(QObject* component) {
     // A value still being edited is validated and applied before any command.
     if (ins_main_ && !ins_main_->CommitEdit()) return;
     auto* action = qobject_cast<QAction*>(component);
-    if (!action || Action(action->objectName().toStdString()) != action || command_running_) {
+    if (!action || Action(action->objectName().toStdString()) != action) return;
+    if (command_running_) {
+        // The manual and the about box open beside a running command, never inside it.
+        const std::string name = action->objectName().toStdString();
+        if (!RunsBesideOthers(name)) return;
+        try {
+            RunCommand(name);
+        } catch (const std::exception& e) {
+            messages_.Error(std::string("Команда не выполнена из-за внутренней ошибки:\r") +
+                            e.what());
+        }
         return;
     }
     CommandScope scope(*this, command_running_);
@@ -105,13 +128,17 @@ void TfrmMain::RunCommand(const std::string& name) {
     if (name == "mnuReport" || name == "btnReport") ShowReport();
 }
 
+bool TfrmMain::RunsBesideOthers(const std::string& name) {
+    return name == "mnuAbout" || name == "btnAbout" || name == "mnuManual" || name == "btnManual";
+}
+
 void TfrmMain::ShowCommandsAvailable(bool available) {
     // The menus themselves stay open to look into; what they hold is greyed while a command
     // runs, as the dispatcher would turn it away.
     std::set<QAction*> menus;
     for (const QMenu* menu : menuBar()->findChildren<QMenu*>()) menus.insert(menu->menuAction());
     for (const auto& [name, action] : actions_) {
-        if (!menus.count(action)) action->setEnabled(available);
+        if (!menus.count(action) && !RunsBesideOthers(name)) action->setEnabled(available);
     }
     if (available) MenuButtonEn();
 }
@@ -138,8 +165,16 @@ void TfrmMain::MenuButtonEn() {
     for (const char* name : {"btnSave", "btnClose"}) {
         if (QToolButton* button = Button(name)) button->setDown(false);
     }
+    // A greyed Start or Report says why, in its tooltip and in the status bar.
+    const QString why = QString::fromUtf8(StartAndReportUnavailableReason(state));
     for (const char* name : {"mnuStart", "btnStart", "mnuProbe", "mnuReport", "btnReport"}) {
         enable(name, enabling.start_and_report);
+        QAction* action = Action(name);
+        if (!action) continue;
+        const QString hint = HintOf(name);
+        const QString told = why.isEmpty() ? hint : hint.isEmpty() ? why : hint + ". " + why;
+        action->setStatusTip(told);
+        if (name[0] == 'b') action->setToolTip(told);
     }
 }
 

@@ -6,7 +6,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 
 #include "framework/editor/ins_devices.hpp"
 #include "framework/messages.hpp"
@@ -24,10 +27,20 @@ bool SameRow(const QModelIndex& a, const QModelIndex& b) {
 PropertyGrid::PropertyGrid(PropertyGridEvents& events, Messages& messages, QWidget* parent)
     : QTreeView(parent), events_(events), messages_(messages), model_(new RowItemModel(this)) {
     setObjectName("insMain");
+    // The values' column may become as narrow as the divider lets it, without a scroll bar; the
+    // header takes these sizes for the columns the model brings.
+    header()->setMinimumSectionSize(24);
+    header()->setDefaultSectionSize(48);
     setModel(model_);
     setItemDelegate(new RowDelegate(this));
-    setHeaderHidden(true);
+    // The headings are the handle by which the names' column is widened.
     header()->setStretchLastSection(true);
+    header()->setSectionsMovable(false);
+    header()->setSectionResizeMode(0, QHeaderView::Interactive);
+    header()->setHighlightSections(false);
+    connect(header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (section == 0 && !placing_divider_ && size > 0) name_width_ = size;
+    });
     setUniformRowHeights(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -237,7 +250,40 @@ void PropertyGrid::resizeEvent(QResizeEvent* event) {
 }
 
 void PropertyGrid::PlaceDivider() {
-    setColumnWidth(0, width() / 2);
+    const int full = viewport()->width();
+    // A chosen width stays as chosen, as long as some of the values can still be seen.
+    const int width =
+        name_width_ > 0 ? std::max(16, std::min(name_width_, full - 48)) : this->width() / 2;
+    placing_divider_ = true;
+    setColumnWidth(0, width);
+    placing_divider_ = false;
+}
+
+void PropertyGrid::SetNameColumnWidth(int width) {
+    name_width_ = std::max(0, width);
+    PlaceDivider();
+}
+
+int PropertyGrid::CaptionsWidth() const {
+    const QFontMetrics metrics(font());
+    // The cell's own margins, the grid line, the focus frame: a few pixels beside the text.
+    const int margins = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    int widest = 0;
+    std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
+        for (int i = 0; i < model_->rowCount(parent); ++i) {
+            const QModelIndex index = model_->index(i, 0, parent);
+            const Row* row = RowItemModel::RowOf(index);
+            // A band runs across both columns: its caption never needs the names' column alone.
+            if (row && !row->Category()) {
+                widest = std::max(
+                    widest, indentation() * (depth + 1) + margins +
+                                metrics.horizontalAdvance(QString::fromStdString(row->Caption())));
+            }
+            walk(index, depth + 1);
+        }
+    };
+    walk(QModelIndex(), rootIsDecorated() ? 0 : -1);
+    return widest;
 }
 
 void PropertyGrid::MarkBands(const QModelIndex& parent, int first, int last) {

@@ -28,7 +28,8 @@ class PropertyGridEvents {
 };
 
 // The property grid over the parameter rows: captions on the left, values on the right with the
-// divider at half the width, headings drawn as bands across both columns. An in-place editor is
+// divider at half the width until the user moves it over the headings, headings drawn as bands
+// across both columns. An in-place editor is
 // made only for the row being edited; its value is validated when it is posted, and a refused
 // value keeps the edit open.
 class PropertyGrid : public QTreeView {
@@ -56,6 +57,12 @@ class PropertyGrid : public QTreeView {
     bool EditRow(const std::string& name);
     // The index of the value of a row, or an invalid one when it is not shown.
     QModelIndex ValueIndex(const std::string& name) const;
+
+    // The width of the names' column that the user chose; 0: half the grid's width.
+    int NameColumnWidth() const { return name_width_; }
+    void SetNameColumnWidth(int width);
+    // How wide the names' column must be to show every shown caption whole.
+    int CaptionsWidth() const;
 
     // The delegate's part.
     void EditorMade(QWidget* editor, const QModelIndex& index);
@@ -89,6 +96,8 @@ class PropertyGrid : public QTreeView {
     QPointer<QWidget> editor_;
     QPersistentModelIndex edit_index_;
     bool committing_ = false;
+    int name_width_ = 0;
+    bool placing_divider_ = false;
 };
 
 }  // namespace vertanum::app

@@ -1,12 +1,38 @@
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 #include "dialogs.hpp"
 #include "document_texts.hpp"
 #include "select_device_dialog.hpp"
+#include "window_placement.hpp"
 
 namespace vertanum::app {
 namespace {
+
+// The file dialog's own model seen through Russian sizes and dates.
+class RussianFileDetails : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid()) {
+            return QIdentityProxyModel::data(index, role);
+        }
+        const QModelIndex source = mapToSource(index);
+        // The columns of QFileSystemModel: name, size, type, date modified.
+        if (index.column() == 1 && !files->isDir(source))
+            return RussianDataSize(files->size(source));
+        if (index.column() == 3) {
+            return QLocale(QLocale::Russian, QLocale::Russia)
+                .toString(files->lastModified(source), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
                                          std::string& last_folder) {
@@ -20,6 +46,8 @@ std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMod
     // The save command asks about replacing a file itself, and keeps its backup.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!last_folder.empty()) dialog.setDirectory(QString::fromStdString(last_folder));
+    ShowFileDetailsInRussian(dialog);
+    FitIntoScreen(dialog, parent ? parent->window() : nullptr);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
@@ -30,8 +58,27 @@ std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMod
 
 }  // namespace
 
+QString RussianDataSize(long long bytes) {
+    static const char* const kUnits[] = {"байт", "КБ", "МБ", "ГБ", "ТБ"};
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    double value = static_cast<double>(bytes);
+    int unit = 0;
+    while (value >= 1024 && unit < 4) {
+        value /= 1024;
+        ++unit;
+    }
+    return russian.toString(value, 'f', unit == 0 ? 0 : 2) + " " + QString::fromUtf8(kUnits[unit]);
+}
+
+void ShowFileDetailsInRussian(QFileDialog& dialog) {
+    // Only Qt's own dialog has a model to look through; a desktop's native one speaks for itself.
+    if (!dialog.findChild<QFileSystemModel*>()) return;
+    dialog.setProxyModel(new RussianFileDetails(&dialog));
+}
+
 std::optional<int> QtDialogs::PickDevice(QWidget* parent, const DeviceRegistry& registry) {
     TfrmSelect picker(registry, parent);
+    FitIntoScreen(picker, parent ? parent->window() : nullptr);
     if (picker.exec() != QDialog::Accepted || picker.SelectedPosition() < 0) return std::nullopt;
     return picker.SelectedPosition();
 }

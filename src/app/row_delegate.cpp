@@ -1,12 +1,15 @@
 #include "row_delegate.hpp"
 
-#include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
+#include <QToolTip>
 
 #include "edit_mask.hpp"
 #include "property_grid.hpp"
@@ -15,19 +18,53 @@
 namespace vertanum::app {
 namespace {
 
-// Whether an enabled action of the grid's window has `key` as its shortcut.
-bool IsWindowCommandKey(const QWidget* grid, const QKeyEvent& key) {
-    const QKeySequence pressed(key.keyCombination());
-    for (const QAction* action : grid->window()->findChildren<QAction*>()) {
-        if (action->isEnabled() && !action->shortcut().isEmpty() &&
-            action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
-            return true;
-        }
+// The keys a text editor lives by: undo, select all, the clipboard, moving and deleting along
+// the line. Inside an open editor they are the editor's, as in any text field, even where the
+// window has a command on the same key (Ctrl+Z closes, Ctrl+A shows the about box).
+bool IsEditingKey(const QKeyEvent& key) {
+    static const QKeySequence::StandardKey kEditing[] = {
+        QKeySequence::Undo,
+        QKeySequence::Redo,
+        QKeySequence::SelectAll,
+        QKeySequence::Copy,
+        QKeySequence::Cut,
+        QKeySequence::Paste,
+        QKeySequence::Delete,
+        QKeySequence::Backspace,
+        QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfWord,
+        QKeySequence::DeleteEndOfLine,
+        QKeySequence::MoveToStartOfLine,
+        QKeySequence::MoveToEndOfLine,
+        QKeySequence::MoveToStartOfDocument,
+        QKeySequence::MoveToEndOfDocument,
+        QKeySequence::MoveToNextChar,
+        QKeySequence::MoveToPreviousChar,
+        QKeySequence::MoveToNextWord,
+        QKeySequence::MoveToPreviousWord,
+        QKeySequence::SelectStartOfLine,
+        QKeySequence::SelectEndOfLine,
+        QKeySequence::SelectNextChar,
+        QKeySequence::SelectPreviousChar,
+        QKeySequence::SelectNextWord,
+        QKeySequence::SelectPreviousWord,
+    };
+    for (const QKeySequence::StandardKey standard : kEditing) {
+        if (key.matches(standard)) return true;
     }
-    return false;
+    const int plain = key.key();
+    return plain == Qt::Key_Home || plain == Qt::Key_End;
 }
 
 }  // namespace
+
+int PickListLines(int wanted, const QWidget& box) {
+    const QScreen* screen = box.screen();
+    const int item = box.fontMetrics().height() + 6;
+    // The field's own row and a margin stay free above and below the list.
+    const int room = screen ? (screen->availableGeometry().height() - 4 * item) / item : wanted;
+    return std::max(1, std::min(wanted, room));
+}
 
 RowDelegate::RowDelegate(PropertyGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
@@ -47,7 +84,11 @@ QWidget* RowDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
             auto* box = new QComboBox(parent);
             box->setEditable(!row->ListOnly());
             box->setInsertPolicy(QComboBox::NoInsert);
-            box->setMaxVisibleItems(std::max(1, row->DropDownLines()));
+            // A plain list under the field, as long as the map asks but never beyond the screen,
+            // with a scroll bar for the rest (a style that drops the list as a menu would fill
+            // the screen's height with a long one).
+            box->setStyleSheet("QComboBox { combobox-popup: 0; }");
+            box->setMaxVisibleItems(PickListLines(row->DropDownLines(), *box));
             QStringList items;
             items.reserve(static_cast<qsizetype>(row->Items().size()));
             for (const std::string& item : row->Items()) items << QString::fromStdString(item);
@@ -132,6 +173,34 @@ QSize RowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelInde
     return size;
 }
 
+QString RowDelegate::CutText(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    if (opt.text.isEmpty()) return {};
+    const QWidget* widget = opt.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const QRect text_rect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    // The style keeps a small margin on each side of the text inside that rectangle.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    if (opt.fontMetrics.horizontalAdvance(opt.text) <= text_rect.width() - 2 * margin) return {};
+    return index.data(Qt::ToolTipRole).toString();
+}
+
+bool RowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                            const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (!event || event->type() != QEvent::ToolTip) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const QString text = CutText(option, index);
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), text, view, option.rect);
+    return true;
+}
+
 bool RowDelegate::eventFilter(QObject* object, QEvent* event) {
     switch (event->type()) {
         case QEvent::FocusOut: {
@@ -144,12 +213,12 @@ bool RowDelegate::eventFilter(QObject* object, QEvent* event) {
             break;
         }
         case QEvent::ShortcutOverride: {
-            // The editor would keep Ctrl+Z (undo) and Ctrl+A (select all) for itself; where the
-            // window has a command on the key, the command wins, and the dispatcher posts the
-            // value first.
+            // Claimed, the key goes to the editor as a key press and no shortcut of the window
+            // sees it; other keys (Ctrl+S, Ctrl+P…) still reach the window's commands, whose
+            // dispatcher posts the value first.
             auto* key = static_cast<QKeyEvent*>(event);
-            if (IsWindowCommandKey(grid_, *key)) {
-                event->ignore();
+            if (IsEditingKey(*key)) {
+                event->accept();
                 return true;
             }
             break;

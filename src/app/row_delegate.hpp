@@ -6,6 +6,10 @@ namespace vertanum::app {
 
 class PropertyGrid;
 
+// How many lines a pick row's drop-down list shows: the map's wish, at most what fits on the
+// screen of `box`.
+int PickListLines(int wanted, const QWidget& box);
+
 // Paints the rows of the property grid and makes the in-place editor of the row being edited: a
 // drop-down for a pick row, a masked field for a mask row, a text field for a text row. Check
 // rows toggle in place and need no editor.
@@ -21,6 +25,11 @@ class RowDelegate : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A caption or value that its cell cuts shows whole in a tooltip; one shown whole has none.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    // The text of `index` when its cell, laid out as `option`, cuts it; empty when it fits.
+    QString CutText(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     static QColor BandColor();
 

@@ -99,8 +99,10 @@ QVariant RowItemModel::data(const QModelIndex& index, int role) const {
         case Qt::EditRole:
             return QString::fromStdString(value_column ? row->Value() : row->Caption());
         case Qt::ToolTipRole:
+            // The whole text; the delegate shows it only where the cell cuts it.
             if (!value_column) return QString::fromStdString(row->Caption());
-            return {};
+            if (row->Category() || row->Kind() == RowKind::Check) return {};
+            return QString::fromStdString(row->Value());
         case Qt::CheckStateRole:
             if (value_column && row->Kind() == RowKind::Check && !row->Category()) {
                 return row->Checked() ? Qt::Checked : Qt::Unchecked;
@@ -113,6 +115,11 @@ QVariant RowItemModel::data(const QModelIndex& index, int role) const {
         default:
             return {};
     }
+}
+
+QVariant RowItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    return section == 0 ? QStringLiteral("Параметр") : QStringLiteral("Значение");
 }
 
 bool RowItemModel::setData(const QModelIndex& index, const QVariant& value, int role) {

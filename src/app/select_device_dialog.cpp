@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -75,6 +76,22 @@ DeviceComboBox::DeviceComboBox(QWidget* parent) : QComboBox(parent) {
     setStyleSheet("QComboBox { combobox-popup: 0; }");
     setMaxVisibleItems(5);
     view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+void DeviceComboBox::showPopup() {
+    QComboBox::showPopup();
+    QWidget* popup = view()->window();
+    const QScreen* shown_on = popup->screen();
+    if (!popup->isVisible() || !shown_on || count() == 0) return;
+    const QRect available = shown_on->availableGeometry();
+    const int item = view()->sizeHintForRow(0);
+    const int lines = std::min(count(), maxVisibleItems());
+    const int wanted = popup->height() - view()->viewport()->height() + lines * item;
+    QRect place = popup->geometry();
+    place.setHeight(std::min(wanted, available.height()));
+    place.moveTop(
+        std::clamp(place.top(), available.top(), available.bottom() + 1 - place.height()));
+    popup->setGeometry(place);
 }
 
 void DeviceComboBox::paintEvent(QPaintEvent*) {

@@ -22,6 +22,9 @@ class DeviceComboBox : public QComboBox {
 
   public:
     explicit DeviceComboBox(QWidget* parent = nullptr);
+    // Drops the list down with its five items whole: where the room below (or above) the field
+    // is short, the list is moved up the screen over the field rather than cut.
+    void showPopup() override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -77,6 +77,29 @@ class AboutSplashTest : public QObject {
         }
     }
 
+    // One program name wherever the user reads it: the about box, the manual and its window.
+    // Only the settings key keeps the old name, which stored settings rely on.
+    void oneProgramName() {
+        TfrmAbout about;
+        QStringList read{about.lblLink()->text(), about.News()->toPlainText()};
+        for (int i = 0; i < about.lstVersion()->topLevelItemCount(); ++i) {
+            read << about.lstVersion()->topLevelItem(i)->toolTip(1);
+        }
+        QVERIFY(about.lblLink()->text().contains("Описание программы Вертанум"));
+        QTemporaryDir dir;
+        HelpFile help(dir.filePath("help"));
+        QVERIFY(help.Write());
+        QFile manual(help.Path());
+        QVERIFY(manual.open(QIODevice::ReadOnly));
+        read << QString::fromUtf8(manual.readAll()).remove("SoftWare\\Moravex\\Quillbyte");
+        manual.close();
+        THelpWindow* window = ShowHelpWindow(help.Path());
+        read << window->windowTitle();
+        QCOMPARE(window->windowTitle(), QString("Описание программы Вертанум"));
+        window->close();
+        for (const QString& text : read) QVERIFY2(!text.contains("Quillbyte"), qPrintable(text));
+    }
+
     // The manual opened from the about dialog's link is not left behind a modal dialog: the
     // dialog goes first, then the manual opens, with no modal window above it.
     void manualFromAboutComesToTheFront() {
@@ -165,6 +188,39 @@ class AboutSplashTest : public QObject {
         QCOMPARE(stops, 1);
     }
 
+    // A document that opens (a file named at start, a file handed over, a new one) sends the
+    // splash away, before or after it shows, for good.
+    void splashGivesWayToADocument_data() {
+        QTest::addColumn<int>("ticks");
+        QTest::newRow("before it shows") << 2;
+        QTest::newRow("while it shows") << 6;
+    }
+    void splashGivesWayToADocument() {
+        QFETCH(int, ticks);
+        QTemporaryDir dir;
+        RecordingMessages messages;
+        testing::ScriptedDialogs dialogs;
+        const std::string built_in_only;
+        MainWindowServices services;
+        services.messages = &messages;
+        services.dialogs = &dialogs;
+        services.firmware_folder = &built_in_only;
+        DesktopOptions options = SandboxedSimulatorOptions(dir.path());
+        options.splash = true;
+        DesktopWindow window(services, options);
+        window.tmrShowMainStart()->stop();  // the test ticks
+        window.show();
+        for (int tick = 0; tick < ticks; ++tick) window.Splash().Tick();
+        QCOMPARE(window.Splash().Window() && window.Splash().Window()->isVisible(), ticks > 5);
+        QCOMPARE(window.devOpen(16, testing::kKrv), 0);
+        QVERIFY(window.Splash().Dismissed());
+        for (int tick = ticks; tick < 20; ++tick) {
+            window.Splash().Tick();
+            QVERIFY(!window.Splash().Window() || !window.Splash().Window()->isVisible());
+        }
+        window.Registry().At(testing::kKrv)->Modified = false;
+    }
+
     void helpFileWrittenAndRemoved() {
         QTemporaryDir dir;
         const QString folder = dir.filePath("help");
@@ -174,7 +230,7 @@ class AboutSplashTest : public QObject {
         QFile manual(help.Path());
         QVERIFY(manual.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(manual.readAll());
-        QVERIFY(html.contains("Описание программы Quillbyte"));
+        QVERIFY(html.contains("<title>Описание программы Вертанум</title>"));
         QVERIFY(html.contains("Проверьте подключение кабеля программирования."));
         manual.close();
         THelpWindow* window = ShowHelpWindow(help.Path());

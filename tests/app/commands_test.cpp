@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTime>
@@ -17,6 +18,7 @@
 
 #include "app_test_support.hpp"
 #include "command_enabling.hpp"
+#include "window_placement.hpp"
 
 using namespace vertanum;
 using namespace vertanum::app;
@@ -114,7 +116,10 @@ class CommandsTest : public QObject {
     void menuAndToolbarAsBuilt() {
         WindowUnderTest w;
         QCOMPARE(w->windowTitle(), QString("Вертанум"));
-        QCOMPARE(w->size(), QSize(680, 499));
+        // Roomy at a first start and wholly on the screen.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(w->size(), FirstStartSize(available));
+        QVERIFY(available.contains(w->frameGeometry()));
         QStringList menus;
         for (QAction* a : w->menuBar()->actions()) menus << a->text();
         QCOMPARE(menus, QStringList({"Файл", "Программирование", "Настройка", "Справка"}));
@@ -148,9 +153,11 @@ class CommandsTest : public QObject {
             QVERIFY2(a, item.name);
             QCOMPARE(a->text(), QString(item.caption));
             QCOMPARE(a->shortcut(), QKeySequence(item.shortcut));
-            // The hint is the item's tooltip, never a status tip that would cover the panels.
-            if (*item.hint) QCOMPARE(a->toolTip(), QString(item.hint));
-            QVERIFY(a->statusTip().isEmpty());
+            // The hint is the item's status tip (a greyed Start or Report adds why).
+            QVERIFY2(!*item.hint || a->statusTip().startsWith(QString(item.hint)), item.name);
+            const bool says_why =
+                QString(item.name) == "mnuStart" || QString(item.name) == "mnuReport";
+            if (!says_why) QCOMPARE(a->statusTip(), QString(item.hint));
             QVERIFY2(!a->icon().isNull(), item.name);
         }
         QStringList info;
@@ -169,9 +176,13 @@ class CommandsTest : public QObject {
         QCOMPARE(buttons, QStringList({"btnNew", "|", "btnOpen", "btnSave", "btnClose", "|",
                                        "btnExit", "|", "|", "btnStart", "|", "|", "btnLPT", "|",
                                        "|", "btnAbout", "btnManual", "|", "btnReport"}));
-        QCOMPARE(w->Action("btnStart")->toolTip(), QString("Старт программирования"));
+        // With no document, Start and Report add why they are greyed to their hints.
+        QVERIFY(w->Action("btnStart")->toolTip().startsWith("Старт программирования. "));
         QCOMPARE(w->Action("btnLPT")->text(), QString("LPT порт"));
         QCOMPARE(w->Action("btnLPT")->toolTip(), QString("Конфигурация"));
+        QVERIFY(w->Action("btnReport")->toolTip().startsWith("Печать параметров. "));
+        w.NewKrv();
+        QCOMPARE(w->Action("btnStart")->toolTip(), QString("Старт программирования"));
         QCOMPARE(w->Action("btnReport")->toolTip(), QString("Печать параметров"));
         QCOMPARE(w->Button("btnSave")->size(), QSize(39, 38));
         QCOMPARE(w->Button("btnSave")->toolButtonStyle(), Qt::ToolButtonIconOnly);
@@ -222,8 +233,8 @@ class CommandsTest : public QObject {
         QCOMPARE(w.dialogs.open_calls, 1);
     }
 
-    // Resting the pointer on a toolbar button or a menu item leaves the five panels, and with
-    // them the progress of a run, in view.
+    // Resting the pointer on a toolbar button or a menu item shows its hint in the status bar,
+    // right of the five panels, which stay in view with the progress of a run.
     void statusPanelsStayWhileHintsAreShown() {
         WindowUnderTest w;
         const auto panels_shown = [&] {
@@ -237,6 +248,7 @@ class CommandsTest : public QObject {
             if (action->objectName().isEmpty()) continue;
             action->showStatusText(w.window.get());
             QVERIFY2(panels_shown(), qPrintable(action->objectName()));
+            QCOMPARE(w->lblHint()->text(), action->statusTip());
         }
         for (QToolButton* button : w->findChildren<QToolButton*>()) {
             QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -244,9 +256,11 @@ class CommandsTest : public QObject {
             QVERIFY2(panels_shown(), qPrintable(button->objectName()));
         }
         QVERIFY(w->statusBar()->currentMessage().isEmpty());
-        // The hints are still there, as tooltips.
-        QCOMPARE(w->Action("btnStart")->toolTip(), QString("Старт программирования"));
-        QCOMPARE(w->Action("mnuOpen")->toolTip(), QString("Открыть"));
+        w->Action("mnuOpen")->showStatusText(w.window.get());
+        QCOMPARE(w->lblHint()->text(), QString("Открыть"));
+        QVERIFY(w->lblHint()->isVisible());
+        // The buttons keep their hints as tooltips too.
+        QVERIFY(w->Action("btnOpen")->toolTip().startsWith("Открыть"));
     }
 
     // Every text the status label shows is whole in the program's font; the clock and processor
@@ -284,9 +298,9 @@ class CommandsTest : public QObject {
     // to look into; afterwards the rules apply again.
     void commandsLookDisabledWhileOneRuns() {
         WindowUnderTest w;
-        const QStringList commands{"mnuNew",   "mnuOpen",   "mnuExit",  "mnuLPT",
-                                   "mnuAbout", "mnuManual", "btnNew",   "btnOpen",
-                                   "btnExit",  "btnLPT",    "btnAbout", "btnManual"};
+        // The about box and the manual stay available: they open beside the command.
+        const QStringList commands{"mnuNew", "mnuOpen", "mnuExit", "mnuLPT",
+                                   "btnNew", "btnOpen", "btnExit", "btnLPT"};
         const QStringList menus{"mnuFile", "mnuProgramming", "mnuSetting", "mnuInformation"};
         QStringList enabled_during;
         QStringList menus_disabled_during;
@@ -310,15 +324,68 @@ class CommandsTest : public QObject {
         QVERIFY(!w->Action("mnuClose")->isEnabled());
     }
 
-    // The menus show each item's hint beside it as the pointer rests on it.
+    // The menus show each item's hint in the status bar, as Qt menus do, and no tooltip that
+    // would repeat the caption over the next item.
     void menuItemsShowTheirHints() {
         WindowUnderTest w;
         for (const char* name : {"mnuFile", "mnuProgramming", "mnuSetting", "mnuInformation"}) {
             const QMenu* menu = w->Action(name)->menu();
-            QVERIFY2(menu && menu->toolTipsVisible(), name);
+            QVERIFY2(menu && !menu->toolTipsVisible(), name);
         }
-        QCOMPARE(w->Action("mnuStart")->toolTip(), QString("Старт программирования"));
-        QCOMPARE(w->Action("mnuManual")->toolTip(), QString("Описание программы"));
+        QCOMPARE(w->Action("mnuManual")->statusTip(), QString("Описание программы"));
+        QCOMPARE(w->Action("mnuLPT")->statusTip(), QString("Конфигурация"));
+        QVERIFY(w->Action("mnuSaveAs")->statusTip().isEmpty());  // no hint of its own
+    }
+
+    // A greyed Start or Report says why, in the status bar and on the button's tooltip.
+    void unavailableCommandsSayWhy_data() {
+        QTest::addColumn<bool>("document");
+        QTest::addColumn<bool>("driver");
+        QTest::addColumn<int>("ports");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("no document") << false << true << 1 << "нет открытого документа";
+        QTest::newRow("driver not opened") << true << false << 1 << "режим редактирования";
+        QTest::newRow("no cable") << true << true << 0 << "vertanum --simulator";
+        QTest::newRow("available") << true << true << 1 << "";
+    }
+    void unavailableCommandsSayWhy() {
+        QFETCH(bool, document);
+        QFETCH(bool, driver);
+        QFETCH(int, ports);
+        QFETCH(QString, why);
+        WindowUnderTest w;
+        w.ports.opened = driver;
+        w.ports.count = ports;
+        if (document) w.NewKrv();
+        w->MenuButtonEn();
+        for (const char* name : {"mnuStart", "btnStart", "mnuReport", "btnReport"}) {
+            QAction* action = w->Action(name);
+            QCOMPARE(action->isEnabled(), why.isEmpty());
+            QVERIFY2(why.isEmpty() ? !action->statusTip().contains("Недоступно")
+                                   : action->statusTip().contains(why),
+                     qPrintable(action->statusTip()));
+        }
+        QCOMPARE(w->Action("btnStart")->toolTip(), w->Action("btnStart")->statusTip());
+        QVERIFY(w->Action("btnStart")->toolTip().startsWith("Старт программирования"));
+    }
+
+    // The about box and the manual open while another command runs; other commands wait.
+    void aboutAndManualBesideARunningCommand() {
+        WindowUnderTest w;
+        w.dialogs.during = [&] {
+            QVERIFY(w->Action("mnuAbout")->isEnabled());
+            QVERIFY(w->Action("btnManual")->isEnabled());
+            w->OnClickMainMenuEvent(w->Action("mnuAbout"));
+            w->OnClickMainMenuEvent(w->Action("btnManual"));
+            w->OnClickMainMenuEvent(w->Action("btnOpen"));
+        };
+        w->OnClickMainMenuEvent(w->Action("btnNew"));
+        QCOMPARE(w.dialogs.pick_calls, 1);
+        QCOMPARE(w.dialogs.open_calls, 0);
+        // The window alone says that they are not available yet: one word from each.
+        QCOMPARE(w.messages.shown.size(), std::size_t{2});
+        QVERIFY(QString::fromStdString(w.messages.shown[0].text).contains("О программе"));
+        QVERIFY(QString::fromStdString(w.messages.shown[1].text).contains("Описание программы"));
     }
 
     // While a command runs the window stays open; Exit closes it from inside its own command.

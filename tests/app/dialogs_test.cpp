@@ -1,13 +1,17 @@
 // The device picker and the message boxes as the user sees them.
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyleOptionComboBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -83,17 +87,26 @@ class DialogsTest : public QObject {
         QCOMPARE(picker.SelectedPosition(), 0);
         QVERIFY(picker.OkButton()->isEnabled());
 
-        // Room below the field for more than five items, as on any screen of 768 pixels.
-        picker.move(picker.screen()->availableGeometry().topLeft());
-        picker.cbxSelect()->showPopup();
-        QAbstractItemView* list = picker.cbxSelect()->view();
-        QVERIFY(list->isVisible());
-        const int item = list->visualRect(list->model()->index(0, 0)).height();
-        QVERIFY(item >= 72);
-        QVERIFY2(
-            list->viewport()->height() >= 5 * item - 2 && list->viewport()->height() < 6 * item,
-            qPrintable(QString("%1 for items of %2").arg(list->viewport()->height()).arg(item)));
-        picker.cbxSelect()->hidePopup();
+        // Five whole items, whether the field has room below it (the dialog at the top of the
+        // screen) or neither below nor above (its middle, as a centred dialog on a screen of
+        // 768 pixels); the list stays on the screen.
+        const QRect available = picker.screen()->availableGeometry();
+        for (const int field_y : {0, available.height() / 2 - 60}) {
+            picker.move(available.left(), available.top() + field_y);
+            picker.cbxSelect()->showPopup();
+            QAbstractItemView* list = picker.cbxSelect()->view();
+            QVERIFY(list->isVisible());
+            const int item = list->visualRect(list->model()->index(0, 0)).height();
+            QVERIFY(item >= 72);
+            QVERIFY2(list->viewport()->height() >= 5 * item &&
+                         list->viewport()->height() < 5 * item + item / 2,
+                     qPrintable(QString("%1 for items of %2 at %3")
+                                    .arg(list->viewport()->height())
+                                    .arg(item)
+                                    .arg(field_y)));
+            QVERIFY(available.contains(list->window()->geometry()));
+            picker.cbxSelect()->hidePopup();
+        }
 
         QStyleOptionComboBox option;
         option.initFrom(picker.cbxSelect());
@@ -125,6 +138,52 @@ class DialogsTest : public QObject {
             if (button->text().isEmpty()) continue;
             QVERIFY2(button->text().contains(cyrillic), qPrintable(button->text()));
         }
+    }
+
+    // What Debian's translations leave in English is made Russian by the program: the file
+    // types ("Folder", "File") and the sizes and dates of the details view ("2.00 KiB").
+    void fileDialogDetailsInRussian() {
+        QVERIFY(InstallQtTranslations());
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"),
+                 QString("Папка"));
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "%1 File").arg("qcf"),
+                 QString("Файл qcf"));
+        // Everything else still comes from Qt's own translations.
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Перейти к:"));
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("объект"));
+        WriteFile(dir.filePath("site.qcf").toStdString(), std::string(2048, 'x'));
+        QFileDialog dialog(nullptr, "Открыть", dir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        ShowFileDetailsInRussian(dialog);
+        QAbstractProxyModel* shown = dialog.proxyModel();
+        QVERIFY(shown);
+        auto* files = dialog.findChild<QFileSystemModel*>();
+        QVERIFY(files);
+        const QModelIndex folder = files->index(dir.path());
+        QTRY_COMPARE(files->rowCount(folder), 2);
+        const QModelIndex file =
+            dialog.proxyModel()->mapFromSource(files->index(dir.filePath("site.qcf")));
+        const QModelIndex sub =
+            dialog.proxyModel()->mapFromSource(files->index(dir.filePath("объект")));
+        QCOMPARE(file.siblingAtColumn(1).data().toString(), QString("2,00 КБ"));
+        QCOMPARE(sub.siblingAtColumn(2).data().toString(), QString("Папка"));
+        QVERIFY(!file.siblingAtColumn(3).data().toString().contains(QRegularExpression("AM|PM")));
+    }
+
+    void russianDataSizes_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bytes") << qint64(512) << "512 байт";
+        QTest::newRow("kilobytes") << qint64(2048) << "2,00 КБ";
+        QTest::newRow("megabytes") << qint64(5) * 1024 * 1024 + 512 * 1024 << "5,50 МБ";
+        QTest::newRow("gigabytes") << qint64(3) * 1024 * 1024 * 1024 << "3,00 ГБ";
+    }
+    void russianDataSizes() {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(RussianDataSize(bytes), text);
     }
 
     // Every picture is there and whole: nothing of it touches its edges, where it would be cut.

@@ -1,7 +1,10 @@
 // The property grid: how it shows the rows, its in-place editors, its keyboard, and the
 // validation of a posted value, alone and in the real window.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app_test_support.hpp"
@@ -229,6 +232,32 @@ class GridTest : public QObject {
         QCOMPARE(f.rows.Find("Text")->Value(), std::string("good"));
     }
 
+    // A long pick list drops down as a list with a scroll bar, never taller than the screen.
+    void longPickListsFitTheScreen_data() {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("as the map asks") << 8;
+        QTest::newRow("more than the screen holds") << 60;
+    }
+    void longPickListsFitTheScreen() {
+        QFETCH(int, lines);
+        Fixture f;
+        f.rows.Find("Pick")->SetDropDownLines(lines);
+        QVERIFY(f.grid.EditRow("Pick"));
+        auto* box = qobject_cast<QComboBox*>(f.grid.InPlaceEditor());
+        QVERIFY(box);
+        const QRect available = box->screen()->availableGeometry();
+        QVERIFY(box->maxVisibleItems() <= lines);
+        box->showPopup();
+        QAbstractItemView* list = box->view();
+        QVERIFY(list->isVisible());
+        QVERIFY(available.contains(list->window()->geometry()));
+        QVERIFY(list->window()->height() < available.height());
+        QVERIFY(list->verticalScrollBar()->isVisible());
+        const int item = list->visualRect(list->model()->index(0, 0)).height();
+        QCOMPARE(list->viewport()->height() / item, std::min(lines, box->maxVisibleItems()));
+        box->hidePopup();
+    }
+
     void anUnchangedValuePostsNothing() {
         Fixture f;
         QVERIFY(f.grid.EditRow("Pick"));
@@ -275,41 +304,66 @@ class GridTest : public QObject {
         QCOMPARE(w->insMain()->ValueIndex("AccessCode1").data().toString(), QString("0000"));
     }
 
-    // Ctrl+Z (Закрыть) and Ctrl+A (О программе) are the window's even while a value is typed:
-    // the value is posted first, and the editor does not take them for undo and select-all.
-    void windowShortcutsReachTheCommandsWhileEditing() {
+    // Inside an open editor Ctrl+Z is undo and Ctrl+A select-all, as in any text field: the
+    // window's Закрыть and О программе on the same keys do not run. Ctrl+S still saves.
+    void editingKeysBelongToAnOpenEditor_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("key");
+        QTest::newRow("mask, Ctrl+Z") << "MasterCode" << int(Qt::Key_Z);
+        QTest::newRow("mask, Ctrl+A") << "MasterCode" << int(Qt::Key_A);
+        QTest::newRow("pick, Ctrl+Z") << "Addr" << int(Qt::Key_Z);
+        QTest::newRow("pick, Ctrl+A") << "Addr" << int(Qt::Key_A);
+    }
+    void editingKeysBelongToAnOpenEditor() {
+        QFETCH(QString, row);
+        QFETCH(int, key);
         WindowUnderTest w;
         w.NewKrv();
-        w->Registry().At(kKrv)->Modified = false;
-        QVERIFY(w->insMain()->EditRow("MasterCode"));
-        QTest::keyClicks(w->insMain()->InPlaceEditor(), "2468");
-        QTest::keyClick(w->insMain()->InPlaceEditor(), Qt::Key_A, Qt::ControlModifier);
-        QVERIFY(!w->insMain()->Editing());
-        QCOMPARE(w->insMain()->ValueIndex("MasterCode").data().toString(), QString("2468"));
-        QCOMPARE(w.messages.shown.size(), std::size_t{1});
-        QVERIFY(QString::fromStdString(w.messages.shown[0].text).contains("О программе"));
-
-        QVERIFY(w->insMain()->EditRow("MasterCode"));
-        QTest::keyClicks(w->insMain()->InPlaceEditor(), "1357");
-        w.messages.answers.push_back(MessageAnswer::No);
-        QTest::keyClick(w->insMain()->InPlaceEditor(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(w.messages.shown.size(), std::size_t{2});  // the save prompt of Close
-        QCOMPARE(w->IsOpened(), -1);
+        w.messages.answers.push_back(MessageAnswer::No);  // should Close ask, it throws away
+        QVERIFY(w->insMain()->EditRow(row.toStdString()));
+        QWidget* editor = w->insMain()->InPlaceEditor();
+        QTest::keyClick(editor, Qt::Key(key), Qt::ControlModifier);
+        QVERIFY(w.messages.shown.empty());
+        QCOMPARE(w->IsOpened(), kKrv);
+        QVERIFY(w->insMain()->Editing());
+        QCOMPARE(w->insMain()->InPlaceEditor(), editor);
     }
 
-    // Keys that no command of the window has stay with the editor.
-    void editorKeepsKeysTheWindowDoesNotUse() {
+    // What the keys do in the editor: select all, then undo the typing.
+    void undoAndSelectAllWorkInTheEditor() {
         WindowUnderTest w;
         w.NewKrv();
         QVERIFY(w->insMain()->EditRow("MasterCode"));
         auto* line = qobject_cast<QLineEdit*>(w->insMain()->InPlaceEditor());
         QVERIFY(line);
-        QTest::keyClicks(line, "24");
+        const QString before = line->text();
+        QTest::keyClicks(line, "2468");
+        QVERIFY(line->text() != before);
         QTest::keyClick(line, Qt::Key_Home);
-        QTest::keyClick(line, Qt::Key_End, Qt::ShiftModifier);
-        QTest::keyClick(line, Qt::Key_C, Qt::ControlModifier);  // copy: no command of ours
-        QVERIFY(w->insMain()->Editing());
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(line->selectedText(), line->text());
+        QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(line->text(), before);
         QVERIFY(w.messages.shown.empty());
+    }
+
+    // Once the editor is closed the same keys are the window's again.
+    void windowShortcutsActWithNoEditorOpen() {
+        WindowUnderTest w;
+        w.NewKrv();
+        w->Registry().At(kKrv)->Modified = false;
+        QVERIFY(w->insMain()->EditRow("MasterCode"));
+        QTest::keyClicks(w->insMain()->InPlaceEditor(), "2468");
+        QTest::keyClick(w->insMain()->InPlaceEditor(), Qt::Key_Return);
+        QVERIFY(!w->insMain()->Editing());
+        QCOMPARE(w->insMain()->ValueIndex("MasterCode").data().toString(), QString("2468"));
+        QTest::keyClick(w->insMain(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w.messages.shown.size(), std::size_t{1});
+        QVERIFY(QString::fromStdString(w.messages.shown[0].text).contains("О программе"));
+        w.messages.answers.push_back(MessageAnswer::No);
+        QTest::keyClick(w->insMain(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.messages.shown.size(), std::size_t{2});  // the save prompt of Close
+        QCOMPARE(w->IsOpened(), -1);
     }
 
     void windowCloseWaitsForAValidValue() {

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <cerrno>
 
 #include "app_test_support.hpp"
@@ -15,6 +16,7 @@
 #include "hardware/ftdi_backend.hpp"
 #include "hardware/ppdev_backend.hpp"
 #include "hardware/simulated_cable.hpp"
+#include "startup/desktop_window.hpp"
 
 using namespace vertanum;
 using namespace vertanum::app;
@@ -64,6 +66,28 @@ QStringList ItemsOf(TfrmSelectPort& dialog) {
         items << dialog.edtSelectPort()->itemText(i);
     }
     return items;
+}
+
+// A label's text as read: without the marks that keep paths on one line.
+QString Readable(QString text) {
+    return text.remove(QChar(0x2060)).replace(QChar::Nbsp, ' ');
+}
+
+// The lines of `text` wrapped at words into `width` pixels, as read.
+QStringList LinesOf(QString text, const QFont& font, int width) {
+    text.replace('\n', QChar::LineSeparator);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << Readable(text.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return lines;
 }
 
 }  // namespace
@@ -178,14 +202,15 @@ class PortDialogTest : public QObject {
         QCOMPARE(settings.LoadLptPort(), -1);
     }
 
-    // With no port to list, the simulator is named, whether or not the port layer had its own
-    // word about the search (the real one always has).
-    void noPortNamesTheSimulator_data() {
+    // With no cable to list, the dialog says how to connect each kind of cable and how to do
+    // without one, whatever the port layer had to say about its search (ppdev always has); the
+    // text stands between the list and the buttons.
+    void noCableSaysHowToConnectEachKind_data() {
         QTest::addColumn<bool>("ppdev");
         QTest::newRow("simulated cable without ports") << false;
         QTest::newRow("ppdev finding no /dev/parport") << true;
     }
-    void noPortNamesTheSimulator() {
+    void noCableSaysHowToConnectEachKind() {
         QFETCH(bool, ppdev);
         std::optional<Bench> bench;
         std::optional<ScopedPortLibrary> binding;
@@ -200,10 +225,81 @@ class PortDialogTest : public QObject {
         int lpt = -1;
         TfrmSelectPort dialog(lpt, settings);
         QCOMPARE(dialog.edtSelectPort()->count(), 0);
-        QVERIFY(dialog.Problems()->text().contains("vertanum --simulator"));
-        QCOMPARE(dialog.Problems()->text().contains("/dev/parport"), ppdev);
+        const QString text = Readable(dialog.Problems()->text());
+        for (const char* part :
+             {"параллельному порту", "/dev/parport*", "группе lp", "USB (FTDI FT232R или FT232H)",
+              "libftdi1", "GPIO", "/dev/gpiochip*", "cables.conf", "vertanum --simulator"}) {
+            QVERIFY2(text.contains(part), part);
+        }
+        QCOMPARE(text.contains("modprobe ppdev"), ppdev);
         QVERIFY(!dialog.Problems()->isHidden());
-        QVERIFY(dialog.Problems()->geometry().bottom() < dialog.height());
+        const QRect note = dialog.Problems()->geometry();
+        QVERIFY(note.top() > dialog.edtSelectPort()->geometry().bottom());
+        QVERIFY(note.bottom() < dialog.btnSelectPortOk()->geometry().top());
+        QVERIFY(dialog.rect().contains(dialog.btnSelectPortCancel()->geometry()));
+        QVERIFY(note.height() >= dialog.Problems()->heightForWidth(note.width()));
+    }
+
+    // However narrow the text is laid out, a path or a command never breaks inside.
+    void pathsStayWholeInWrappedText() {
+        const QString laid = KeepPathsWhole(QString(kNoCableHowTo) +
+                                            "\nПараллельные порты не найдены (/dev/parport*): "
+                                            "загружен ли модуль ppdev (/proc/sys/dev/parport)?");
+        QCOMPARE(Readable(laid), Readable(QString(kNoCableHowTo) +
+                                          "\nПараллельные порты не найдены (/dev/parport*): "
+                                          "загружен ли модуль ppdev (/proc/sys/dev/parport)?"));
+        const QFont font = QApplication::font();
+        for (int width = 120; width <= 600; width += 3) {
+            const QStringList lines = LinesOf(laid, font, width);
+            for (const char* whole : {"/dev/parport*", "/dev/gpiochip*", "vertanum --simulator",
+                                      "/proc/sys/dev/parport"}) {
+                bool found = false;
+                for (const QString& line : lines) found = found || line.contains(whole);
+                QVERIFY2(found, qPrintable(QString("%1 at %2").arg(whole).arg(width)));
+            }
+        }
+    }
+
+    // Training mode: the dialog names the simulated cable, its chip and the open model; OK uses
+    // it for this run and never stores it as the real port.
+    void simulatorIsShownAndNeverStored() {
+        QTemporaryDir dir;
+        PortSettings stored(dir.filePath("vertanum.conf"));
+        QVERIFY(stored.StoreLptPort(2));
+        QVERIFY(stored.StorePortKey("ftdi:A1"));
+        RecordingMessages messages;
+        testing::ScriptedDialogs dialogs;
+        const std::string built_in_only;
+        MainWindowServices services;
+        services.messages = &messages;
+        services.dialogs = &dialogs;
+        services.firmware_folder = &built_in_only;
+        DesktopOptions options = SandboxedSimulatorOptions(dir.path());
+        QStringList texts;
+        QStringList chosen;
+        options.answer_port_dialog = [&](TfrmSelectPort& dialog) {
+            texts << Readable(dialog.Problems()->isHidden() ? QString()
+                                                            : dialog.Problems()->text());
+            chosen << dialog.edtSelectPort()->currentText();
+            dialog.btnSelectPortOk()->click();
+            return true;
+        };
+        DesktopWindow window(services, options);
+        window.LPTSetting();
+        QCOMPARE(window.devOpen(16, testing::kKrv), 0);
+        window.LPTSetting();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[0].contains("имитатор кабеля") && texts[0].contains("когда будет открыт"),
+                 qPrintable(texts[0]));
+        QVERIFY2(texts[1].contains("vertanum --simulator") && texts[1].contains("AT90LS4433") &&
+                     texts[1].contains("«КРВ»") && texts[1].contains("не сохраняется"),
+                 qPrintable(texts[1]));
+        QCOMPARE(chosen, (QStringList{"Порт 0378H", "Порт 0378H"}));
+        QCOMPARE(window.LptPortNumber(), 1);
+        // The real port stays as it was stored.
+        QCOMPARE(stored.LoadLptPort(), 2);
+        QCOMPARE(stored.LoadPortKey(), QString("ftdi:A1"));
+        window.Registry().At(testing::kKrv)->Modified = false;
     }
 
     // The caption is shown whole in a window manager's bold title font, with room to spare for

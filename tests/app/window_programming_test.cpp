@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <cerrno>
 
+#include "about/about_dialog.hpp"
 #include "app_test_support.hpp"
 #include "environment/select_port_dialog.hpp"
 #include "environment/window_programming.hpp"
@@ -120,13 +122,23 @@ class WindowProgrammingTest : public QObject {
         QSet<bool> grid_enabled_while_running;
         QSet<bool> commands_enabled_while_running;
         int closed_while_running = 0;
+        QSet<bool> help_enabled_while_running;
+        QPointer<TfrmAbout> about_while_running;
         connect(window.pbrProcess(), &QProgressBar::valueChanged, &window, [&](int value) {
             if (value <= 0) return;
             statuses_while_running.insert(window.lblProcess()->text());
             grid_enabled_while_running.insert(window.insMain()->isEnabled());
-            for (const char* name : {"btnStart", "mnuStart", "btnNew", "mnuOpen", "btnLPT",
-                                     "btnExit", "mnuReport", "btnManual"}) {
+            for (const char* name :
+                 {"btnStart", "mnuStart", "btnNew", "mnuOpen", "btnLPT", "btnExit", "mnuReport"}) {
                 commands_enabled_while_running.insert(window.Action(name)->isEnabled());
+            }
+            // The manual and the about box stay at hand; the about box opens beside the run.
+            for (const char* name : {"btnManual", "mnuManual", "btnAbout", "mnuAbout"}) {
+                help_enabled_while_running.insert(window.Action(name)->isEnabled());
+            }
+            if (value >= 30 && !about_while_running) {
+                window.Action("mnuAbout")->trigger();
+                about_while_running = window.findChild<TfrmAbout*>();
             }
             if (value >= 50 && closed_while_running == 0) {
                 closed_while_running = window.close() ? 1 : -1;
@@ -145,6 +157,10 @@ class WindowProgrammingTest : public QObject {
         QCOMPARE(grid_enabled_while_running, QSet<bool>{false});
         // The buttons look as they act: disabled while the run turns them away, then back.
         QCOMPARE(commands_enabled_while_running, QSet<bool>{false});
+        QCOMPARE(help_enabled_while_running, QSet<bool>{true});
+        QVERIFY(about_while_running && about_while_running->isVisible());
+        QVERIFY(!about_while_running->isModal());
+        about_while_running->close();
         QVERIFY(window.Action("btnStart")->isEnabled());
         QVERIFY(window.Action("btnNew")->isEnabled());
         QCOMPARE(closed_while_running, -1);

@@ -11,6 +11,7 @@
 
 #include "about/version_record.hpp"
 #include "resources/resource_store.hpp"
+#include "window_placement.hpp"
 
 namespace vertanum::app {
 
@@ -58,7 +59,7 @@ TfrmAbout::TfrmAbout(QWidget* parent, std::function<void()> open_manual)
     version_->viewport()->installEventFilter(this);
     layout->addWidget(version_);
 
-    link_ = new QLabel("<a href=\"manual\">Описание программы Quillbyte</a>", this);
+    link_ = new QLabel("<a href=\"manual\">Описание программы Вертанум</a>", this);
     link_->setObjectName("lblLink");
     link_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(link_, &QLabel::linkActivated, this, [this](const QString&) {
@@ -133,8 +134,17 @@ void TfrmAbout::done(int result) {
 
 void ShowAboutDialog(QWidget* parent, std::function<void()> open_manual) {
     TfrmAbout dialog(parent, std::move(open_manual));
-    if (parent) dialog.move(parent->geometry().center() - dialog.rect().center());
+    FitIntoScreen(dialog, parent);
     dialog.exec();
+}
+
+TfrmAbout* ShowAboutWindow(QWidget* parent, std::function<void()> open_manual) {
+    auto* dialog = new TfrmAbout(parent, std::move(open_manual));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(false);
+    FitIntoScreen(*dialog, parent);
+    dialog->show();
+    return dialog;
 }
 
 }  // namespace vertanum::app

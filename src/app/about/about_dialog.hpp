@@ -42,5 +42,8 @@ class TfrmAbout : public QDialog {
 
 // ShowAbout: the dialog, modally, centred on `parent`.
 void ShowAboutDialog(QWidget* parent, std::function<void()> open_manual = {});
+// The same dialog beside a running command (a programming run): shown without waiting for it,
+// and gone when closed.
+TfrmAbout* ShowAboutWindow(QWidget* parent, std::function<void()> open_manual = {});
 
 }  // namespace vertanum::app

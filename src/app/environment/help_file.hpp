@@ -4,7 +4,7 @@
 
 namespace vertanum::app {
 
-inline constexpr const char* kHelpWindowTitle = "Описание программы Quillbyte";
+inline constexpr const char* kHelpWindowTitle = "Описание программы Вертанум";
 inline constexpr const char* kHelpFileName = "quillbyte.html";
 
 // The program's manual, written out of the program at start so that the help window (and any

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "environment/port_choice.hpp"
@@ -20,17 +21,8 @@ TfrmSelectPort::TfrmSelectPort(int& lpt_port_number, PortSettings& settings, QWi
     setObjectName("frmSelectPort");
     setWindowTitle("Выберите порт подключения");
 
-    // Wide enough for the whole caption in a window manager's bold title font, with room for
-    // its icon and margins.
-    QFont title_font = font();
-    title_font.setBold(true);
-    const int width =
-        std::max(280, QFontMetrics(title_font).horizontalAdvance(windowTitle()) * 5 / 4 + 64);
-    const int inner = width - 32;
-
     edt_select_port_ = new QComboBox(this);
     edt_select_port_->setObjectName("edtSelectPort");
-    edt_select_port_->setGeometry(16, 16, inner, 24);
     // One search gives the items and their keys, so that they cannot disagree.
     for (const auto& port : hardware::ListPorts()) {
         edt_select_port_->addItem(QString::fromStdString(port.name));
@@ -43,37 +35,94 @@ TfrmSelectPort::TfrmSelectPort(int& lpt_port_number, PortSettings& settings, QWi
 
     ok_ = new QPushButton("OK", this);
     ok_->setObjectName("btnSelectPortOk");
-    ok_->setGeometry(width - 176, 56, 75, 25);
     ok_->setDefault(true);
     cancel_ = new QPushButton("Отмена", this);
     cancel_->setObjectName("btnSelectPortCancel");
-    cancel_->setGeometry(width - 91, 56, 75, 25);
     connect(ok_, &QPushButton::clicked, this, &TfrmSelectPort::Accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
-    int height = 92;
-    QStringList problems;
     for (const std::string& problem : hardware::PortProblems()) {
-        problems << QString::fromStdString(problem);
+        problems_text_ << QString::fromStdString(problem);
     }
-    // With nothing to choose, the way to program without a port is named, whatever the port
-    // layer had to say about its search.
-    if (edt_select_port_->count() == 0) {
-        problems << (problems.isEmpty() ? kNoPortSimulatorHint : kWithoutPortSimulatorHint);
-    }
-    problems_ = new QLabel(problems.join("\n"), this);
+    problems_ = new QLabel(this);
     problems_->setObjectName("lblPortProblems");
     problems_->setWordWrap(true);
-    problems_->setVisible(!problems.isEmpty());
-    if (!problems.isEmpty()) {
-        problems_->setGeometry(16, 88, inner, problems_->heightForWidth(inner));
-        height = problems_->geometry().bottom() + 12;
+    problems_->setTextFormat(Qt::PlainText);
+    // With nothing to choose, how to connect a cable and how to do without one, whatever the
+    // port layer had to say about its search.
+    QStringList notes = problems_text_;
+    if (edt_select_port_->count() == 0) notes << kNoCableHowTo;
+    LayOut(notes);
+}
+
+QString KeepPathsWhole(QString text) {
+    static const QRegularExpression kWhole(R"((/(dev|proc|sys)/\S*)|(vertanum --\w+))");
+    constexpr QChar kJoiner(0x2060);  // WORD JOINER: no line break on either side
+    QString out;
+    qsizetype from = 0;
+    for (auto match = kWhole.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        out += text.mid(from, found.capturedStart() - from);
+        QString whole = found.captured();
+        whole.replace(' ', QChar::Nbsp);
+        QString joined;
+        for (const QChar c : whole) {
+            joined += c;
+            if (c == '/' || c == '-') joined += kJoiner;
+        }
+        out += joined;
+        from = found.capturedEnd();
     }
-    setFixedSize(width, height);
+    return out + text.mid(from);
+}
+
+QString SimulatedCableText(const QString& chip, const QString& model) {
+    const QString cable =
+        chip.isEmpty() ? QString(
+                             "Режим тренажера (vertanum --simulator): порт — имитатор кабеля; "
+                             "микросхема прибора появится в нем, когда будет открыт документ.")
+                       : QString(
+                             "Режим тренажера (vertanum --simulator): порт — имитатор кабеля с "
+                             "микросхемой %1 прибора «%2».")
+                             .arg(chip, model);
+    return cable + " Выбор не сохраняется в настройках и не заменяет настоящий порт.";
+}
+
+void TfrmSelectPort::ShowSimulatedCable(const QString& chip, const QString& model) {
+    simulated_ = true;
+    if (edt_select_port_->count() > 0) edt_select_port_->setCurrentIndex(0);
+    LayOut(QStringList{SimulatedCableText(chip, model)} + problems_text_);
+}
+
+void TfrmSelectPort::LayOut(const QStringList& notes) {
+    // Wide enough for the whole caption in a window manager's bold title font, with room for
+    // its icon and margins; wider when there is a text to read.
+    QFont title_font = font();
+    title_font.setBold(true);
+    int width =
+        std::max(280, QFontMetrics(title_font).horizontalAdvance(windowTitle()) * 5 / 4 + 64);
+    if (!notes.isEmpty()) width = std::max(width, fontMetrics().averageCharWidth() * 64);
+    const int inner = width - 32;
+    edt_select_port_->setGeometry(16, 16, inner, 24);
+    int top = 56;
+    problems_->setText(KeepPathsWhole(notes.join("\n")));
+    problems_->setVisible(!notes.isEmpty());
+    if (!notes.isEmpty()) {
+        problems_->setGeometry(16, 52, inner, problems_->heightForWidth(inner));
+        top = problems_->geometry().bottom() + 14;
+    }
+    ok_->setGeometry(width - 176, top, 75, 25);
+    cancel_->setGeometry(width - 91, top, 75, 25);
+    setFixedSize(width, top + 36);
 }
 
 void TfrmSelectPort::Accept() {
     lpt_port_number_ = edt_select_port_->currentIndex() + 1;
+    // The simulated cable serves this run only: the real port stays as it was stored.
+    if (simulated_) {
+        accept();
+        return;
+    }
     settings_.StoreLptPort(lpt_port_number_);
     const int index = edt_select_port_->currentIndex();
     settings_.StorePortKey(index >= 0 && index < keys_.size() ? keys_[index] : QString());

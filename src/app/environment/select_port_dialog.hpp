@@ -11,12 +11,24 @@ namespace vertanum::app {
 
 class PortSettings;
 
-// Below an empty list: how to program without a port, alone or after what the port layer found.
-inline constexpr const char* kNoPortSimulatorHint =
-    "Параллельные порты не найдены. Программирование возможно в режиме тренажера: "
-    "vertanum --simulator.";
-inline constexpr const char* kWithoutPortSimulatorHint =
-    "Без порта программирование возможно в режиме тренажера: vertanum --simulator.";
+// Below an empty list: how to connect each kind of cable, and how to program without one.
+inline constexpr const char* kNoCableHowTo =
+    "Кабель программирования не найден. Подключите один из кабелей:\n"
+    "• к параллельному порту: нужен порт /dev/parport* (модуль ppdev) и членство в группе lp;\n"
+    "• USB (FTDI FT232R или FT232H): нужна библиотека libftdi1 и доступ к устройству "
+    "(правило udev);\n"
+    "• к линиям GPIO платы: нужны библиотека libgpiod, доступ к /dev/gpiochip* и описание "
+    "кабеля в cables.conf.\n"
+    "Подробнее — раздел 8 описания программы (Ctrl+H). Без кабеля программирование возможно в "
+    "режиме тренажера: vertanum --simulator.";
+
+// The text of the dialog in training mode: the simulated cable with the chip of `model` (empty
+// chip: no document is open, the socket is empty).
+QString SimulatedCableText(const QString& chip, const QString& model);
+
+// Paths and commands in a wrapped text stay on one line: no break after a "/" or a "-" inside
+// them ("/dev/parport*", "vertanum --simulator").
+QString KeepPathsWhole(QString text);
 
 // TfrmSelectPort: the port of the programming cable. Lists the parallel ports, GPIO cables and
 // USB cables of the bound port layer, preselects the stored cable (LptPortNumber when no cable
@@ -28,6 +40,11 @@ class TfrmSelectPort : public QDialog {
   public:
     TfrmSelectPort(int& lpt_port_number, PortSettings& settings, QWidget* parent = nullptr);
 
+    // Training mode: the only port is the simulated cable. The dialog says so (which chip, which
+    // model), offers it chosen, and OK uses it for this run without storing it as the real port.
+    void ShowSimulatedCable(const QString& chip, const QString& model);
+    bool Simulated() const { return simulated_; }
+
     QComboBox* edtSelectPort() const { return edt_select_port_; }
     QPushButton* btnSelectPortOk() const { return ok_; }
     QPushButton* btnSelectPortCancel() const { return cancel_; }
@@ -35,6 +52,8 @@ class TfrmSelectPort : public QDialog {
 
   private:
     void Accept();
+    // The list at the top, the notes under it, the buttons below the notes.
+    void LayOut(const QStringList& notes);
 
     int& lpt_port_number_;
     PortSettings& settings_;
@@ -43,6 +62,8 @@ class TfrmSelectPort : public QDialog {
     QPushButton* cancel_ = nullptr;
     QLabel* problems_ = nullptr;
     QStringList keys_;  // of the items, in their order
+    QStringList problems_text_;
+    bool simulated_ = false;
 };
 
 }  // namespace vertanum::app

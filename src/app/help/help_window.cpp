@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "environment/help_file.hpp"
+#include "window_placement.hpp"
 
 static void InitHelpResources() {
     Q_INIT_RESOURCE(assets);
@@ -59,7 +60,10 @@ THelpWindow::THelpWindow(const QString& manual_path, QWidget* parent) : QMainWin
 
 THelpWindow* ShowHelpWindow(const QString& manual_path) {
     static QPointer<THelpWindow> window;
-    if (!window) window = new THelpWindow(manual_path);
+    if (!window) {
+        window = new THelpWindow(manual_path);
+        FitIntoScreen(*window, QApplication::activeWindow());
+    }
     window->show();
     window->raise();
     window->activateWindow();

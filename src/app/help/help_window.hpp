@@ -6,7 +6,7 @@ class QTextBrowser;
 
 namespace vertanum::app {
 
-// The help window "Описание программы Quillbyte": the manual written out at start, with back,
+// The help window "Описание программы Вертанум": the manual written out at start, with back,
 // forward, contents and searching. One window is shared; asking again brings it to the front.
 class THelpWindow : public QMainWindow {
     Q_OBJECT

@@ -16,6 +16,8 @@
 #include <algorithm>
 
 #include "config/file_io.hpp"
+#include "dialogs.hpp"
+#include "window_placement.hpp"
 
 namespace vertanum::app {
 namespace {
@@ -210,19 +212,38 @@ void TfrmPreview::Print() {
     printer.setPageLayout(ReportPageLayout());
     printer.setDocName(PrintDocumentName());
     QPrintDialog dialog(&printer, this);
+    FitIntoScreen(dialog, this);
     if (dialog.exec() != QDialog::Accepted) return;
     if (!PrintReport(pages_, printer)) {
         QMessageBox::critical(this, windowTitle(), "Не удалось напечатать отчет.");
     }
 }
 
+namespace {
+
+// Qt's file dialog as the program shows it everywhere: inside the screen, its details Russian.
+QString AskFileName(QWidget* parent, const QString& caption, const QString& filters,
+                    QFileDialog::AcceptMode mode, QString* chosen_filter = nullptr) {
+    QFileDialog dialog(parent, caption, QString(), filters);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    ShowFileDetailsInRussian(dialog);
+    FitIntoScreen(dialog, parent);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    if (chosen_filter) *chosen_filter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().first();
+}
+
+}  // namespace
+
 void TfrmPreview::SaveAs() {
     QString filter;
-    QString path = QFileDialog::getSaveFileName(
-        this, "Сохранить отчет", QString(),
-        "Подготовленный отчет (*.vrp);;Документ PDF (*.pdf);;Документ RTF (*.rtf);;"
-        "Текст (*.txt)",
-        &filter);
+    QString path =
+        AskFileName(this, "Сохранить отчет",
+                    "Подготовленный отчет (*.vrp);;Документ PDF (*.pdf);;Документ RTF (*.rtf);;"
+                    "Текст (*.txt)",
+                    QFileDialog::AcceptSave, &filter);
     if (path.isEmpty()) return;
     path = WithFilterExtension(path, filter);
     QString why;
@@ -250,8 +271,8 @@ bool TfrmPreview::ExportTo(const QString& path, const QString& filter, QString* 
 }
 
 void TfrmPreview::Open() {
-    const QString path = QFileDialog::getOpenFileName(this, "Открыть отчет", QString(),
-                                                      "Подготовленный отчет (*.vrp)");
+    const QString path =
+        AskFileName(this, "Открыть отчет", "Подготовленный отчет (*.vrp)", QFileDialog::AcceptOpen);
     if (path.isEmpty()) return;
     if (!LoadPrepared(path)) {
         QMessageBox::critical(this, windowTitle(),

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "about/about_dialog.hpp"
+#include "devices/chip_of_model.hpp"
 #include "environment/chip_probe_command.hpp"
 #include "environment/port_choice.hpp"
 #include "environment/sck_setting.hpp"
@@ -21,6 +22,8 @@
 #include "help/help_window.hpp"
 #include "report/report_preview.hpp"
 #include "report/report_table.hpp"
+#include "startup/window_state.hpp"
+#include "window_placement.hpp"
 
 namespace vertanum::app {
 namespace {
@@ -94,6 +97,10 @@ DesktopWindow::DesktopWindow(MainWindowServices services, DesktopOptions options
     }
     MenuButtonEn();
     lpt_port_number_ = settings_.LoadLptPort();
+    // The window as the user left it last time: its size is the user's, not the map's.
+    const WindowState kept = LoadWindowState(settings_.File());
+    if (RestoreWindowState(*this, kept)) SetGrowToCaptions(false);
+    SetNameColumnWidth(kept.name_column_width);
     front_end_ = std::make_unique<WindowProgrammingFrontEnd>(this, StatusPanel(2), options_.sound);
 
     splash_ = std::make_unique<SplashSequence>([this] { tmr_show_main_start_->stop(); });
@@ -122,8 +129,14 @@ QString ProcessorClockText(double mhz, QLocale locale) {
     return locale.toString(mhz, 'f', 2) + " МГц";
 }
 
+void DesktopWindow::ShowRows(RowModel& rows) {
+    TfrmMain::ShowRows(rows);
+    if (splash_) splash_->Dismiss();
+}
+
 void DesktopWindow::BringToFront() {
-    if (isMinimized()) showNormal();
+    // Out of the task bar as it went in: a maximized window comes back maximized.
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -132,8 +145,10 @@ void DesktopWindow::BringToFront() {
 
 void DesktopWindow::closeEvent(QCloseEvent* event) {
     TfrmMain::closeEvent(event);
+    if (!event->isAccepted()) return;
+    StoreWindowState(settings_.File(), {saveGeometry(), NameColumnWidth()});
     // The manual goes with the main window.
-    if (event->isAccepted()) CloseHelpWindows();
+    CloseHelpWindows();
 }
 
 void DesktopWindow::StartClockMeasurement() {
@@ -156,9 +171,18 @@ void DesktopWindow::StartClockMeasurement() {
 }
 
 int DesktopWindow::ShowPortDialog() {
+    TDevices* model = Registry().At(IsOpened());
+    // Training mode: the simulated cable carries the open document's chip, and says so.
+    if (options_.simulator) BindSimulatedCable(model);
     TfrmSelectPort dialog(lpt_port_number_, settings_, this);
+    if (options_.simulator) {
+        const std::optional<hardware::ChipType> chip = model ? ChipOfModel(*model) : std::nullopt;
+        dialog.ShowSimulatedCable(
+            chip ? QString::fromStdString(hardware::ChipName(*chip)) : QString(),
+            model ? QString::fromStdString(model->Caption) : QString());
+    }
+    FitIntoScreen(dialog, this);
     if (options_.answer_port_dialog && options_.answer_port_dialog(dialog)) return dialog.result();
-    dialog.move(geometry().center() - dialog.rect().center());
     return dialog.exec();
 }
 
@@ -211,6 +235,11 @@ void DesktopWindow::devProgramming(int position, int port) {
 }
 
 void DesktopWindow::ShowAbout() {
+    // Beside a programming run the box must not hold the run up until it is closed.
+    if (CommandRunning()) {
+        ShowAboutWindow(this, [this] { ShowManual(); });
+        return;
+    }
     ShowAboutDialog(this, [this] { ShowManual(); });
 }
 
@@ -231,6 +260,7 @@ void DesktopWindow::ShowReport() {
     TfrmPreview preview(MakeReportDocument(table, type_pribor, std::chrono::system_clock::now()),
                         this);
     if (model->HasFile()) preview.SetProtectedFile(QString::fromStdString(model->FileName));
+    FitIntoScreen(preview, this);
     if (options_.answer_preview) {
         options_.answer_preview(preview);
         return;

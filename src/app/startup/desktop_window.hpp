@@ -79,6 +79,8 @@ class DesktopWindow : public TfrmMain {
     void ShowAbout() override;
     void ShowManual() override;
     void ShowReport() override;
+    // A document opening sends the splash panel away: it would stand over the values.
+    void ShowRows(RowModel& rows) override;
 
     // A second start asked for this window: shown, raised and given the keyboard (or, where the
     // window manager keeps the keyboard where it is, marked as wanting attention).

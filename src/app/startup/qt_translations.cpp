@@ -6,6 +6,29 @@
 #include <QTranslator>
 
 namespace vertanum::app {
+namespace {
+
+// Answers the few texts Qt's own translations miss; everything else goes on to them.
+class FileTypeTranslator : public QTranslator {
+  public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        return FileTypeTranslation(context, source);
+    }
+};
+
+}  // namespace
+
+QString FileTypeTranslation(const char* context, const char* source) {
+    if (!context || !source || qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    static const char* const kTexts[][2] = {
+        {"Folder", "Папка"}, {"File", "Файл"}, {"%1 File", "Файл %1"}, {"Drive", "Диск"}};
+    for (const auto& [english, russian] : kTexts) {
+        if (qstrcmp(source, english) == 0) return QString::fromUtf8(russian);
+    }
+    return {};
+}
 
 bool InstallQtTranslations() {
     // One translator for the whole run, installed once however often this is called.
@@ -18,6 +41,8 @@ bool InstallQtTranslations() {
         return false;
     }
     QCoreApplication::installTranslator(loaded);
+    // Installed last, asked first: it answers only what the other leaves in English.
+    QCoreApplication::installTranslator(new FileTypeTranslator(QCoreApplication::instance()));
     translator = loaded;
     return true;
 }
