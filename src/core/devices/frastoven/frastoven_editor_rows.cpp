@@ -290,9 +290,18 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
                 if (text == kind.item) byte = kind.code;
             }
         } else {
-            // A panel's byte keeps its top bit either way.
-            byte = static_cast<std::uint8_t>(text == kNoPanel ? byte & kKeptWhenNoPanel
-                                                              : byte | map.panel_bits);
+            // A panel's byte keeps its top bit either way. A byte whose other bits would still
+            // name no panel (0xFF, what a missing key loads as) is cleared as for "none" first,
+            // so that the panel chosen is the panel stored.
+            const auto none = static_cast<std::uint8_t>(byte & kKeptWhenNoPanel);
+            if (text == kNoPanel) {
+                byte = none;
+            } else {
+                const auto chosen = static_cast<std::uint8_t>(byte | map.panel_bits);
+                byte = (chosen & kSubscriberMask) == map.panel_code
+                           ? chosen
+                           : static_cast<std::uint8_t>(none | map.panel_bits);
+            }
         }
         return true;
     }

@@ -95,6 +95,9 @@ NamePatterns NetworkModePatterns() {
                          StoreBit(e.image, kNetworkMode, kMasterBit, true);
                          e.image.at(kRoleCode) = kMasterOrAutonomousCode;
                      }
+                     // The rules show an autonomous panel as the master whatever its bit says;
+                     // in or out of the network, the row shows the bit again.
+                     e.editor.ShowAgainAfterEdit("TypeSegment");
                      e.editor.RulesFollowEdit();
                  }});
     p.push_back({std::regex("^TypeSegment$"), [](Edit& e) {
