@@ -18,14 +18,14 @@
 
 namespace vertanum::testing {
 
-inline constexpr int kVelkarPosition = 8;
-inline constexpr int kVelkarPTPosition = 9;
-inline constexpr int kVelkar8APosition = 10;
-inline constexpr int kVelkar8BPosition = 11;
-inline constexpr int kVelkar8CPosition = 12;
-inline constexpr int kVelkar9Position = 13;
-inline constexpr int kVelkarIMPPosition = 14;
-inline constexpr int kZOZVelkarPosition = 22;
+inline const int kVelkarPosition = PositionOf("Velkar");
+inline const int kVelkarPTPosition = PositionOf("VelkarPT");
+inline const int kVelkar8APosition = PositionOf("Velkar8A");
+inline const int kVelkar8BPosition = PositionOf("Velkar8B");
+inline const int kVelkar8CPosition = PositionOf("Velkar8C");
+inline const int kVelkar9Position = PositionOf("Velkar9");
+inline const int kVelkarIMPPosition = PositionOf("VelkarIMP");
+inline const int kZOZVelkarPosition = PositionOf("ZOZVelkar");
 
 // A file of a Velkar model (class name without the leading T) holding these MEMORY keys.
 inline std::string VelkarModelFile(const std::string& name, const std::string& memory) {
