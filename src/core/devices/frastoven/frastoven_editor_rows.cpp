@@ -59,11 +59,7 @@ const ItemList& RelayStateItems() {
 }
 
 const ItemList& RelayDelayItems() {
-    static const ItemList items = SharedItems("frastoven:relay-delay", [] {
-        std::vector<std::string> list{kNoDelay};
-        for (int s = 1; s <= 255; ++s) list.push_back(N(s));
-        return list;
-    });
+    static const ItemList items = NoneThenNumbers(kNoDelay, 255);
     return items;
 }
 

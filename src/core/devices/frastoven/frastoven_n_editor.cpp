@@ -55,11 +55,7 @@ std::string N(int n) {
 
 ItemList TimeItems(const TimeGroup& group) {
     if (!group.zero_item) return NumberItems(0, 255);
-    return SharedItems(std::string("frastoven-n:") + group.zero_item, [&] {
-        std::vector<std::string> items{group.zero_item};
-        for (int s = 1; s <= 255; ++s) items.push_back(N(s));
-        return items;
-    });
+    return NoneThenNumbers(group.zero_item, 255);
 }
 
 std::string AddressText(std::uint8_t byte) {

@@ -25,11 +25,7 @@ char32_t UpperCodePoint(char32_t c) {
 }
 
 ItemList AddressItems() {
-    return SharedItems("velkar network address", [] {
-        std::vector<std::string> items{kAutonomous};
-        for (int n = 1; n <= kLastAddress; ++n) items.push_back(std::to_string(n));
-        return items;
-    });
+    return NoneThenNumbers(kAutonomous, kLastAddress);
 }
 
 }  // namespace

@@ -85,11 +85,7 @@ std::string GuardingReintrusionText(const Image& image) {
 }
 
 ItemList SirenItems(int last) {
-    return SharedItems("velkar siren " + std::to_string(last), [last] {
-        std::vector<std::string> items{kContinuous};
-        for (int n = 1; n <= last; ++n) items.push_back(std::to_string(n));
-        return items;
-    });
+    return NoneThenNumbers(kContinuous, last);
 }
 
 void AddSound(RowModel& rows, const Image& image, const PanelVariant& variant, const Steps& step) {

@@ -66,7 +66,7 @@ Row& AddLoopParameters(RowModel& rows, const Image& image, const LoopsVariant& v
                   image.at(kFireLoopPowerOff + static_cast<unsigned>(n)));
     });
     if (variant.security) {
-        const ItemList delays = NoneAndNumbers("Нет задержки");
+        const ItemList delays = NoneThenNumbers("Нет задержки", 255);
         Row& arming =
             add_group("Delay_of_production_on_protection", "Задержка постановки на охрану (сек.)");
         each_loop([&](int n, std::string caption) {

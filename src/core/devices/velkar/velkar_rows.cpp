@@ -8,16 +8,6 @@ std::string Numbered(const char* stem, int number) {
     return stem + std::to_string(number);
 }
 
-ItemList NoneAndNumbers(const char* none) {
-    return SharedItems(std::string("velkar none+1..255:") + none, [none] {
-        std::vector<std::string> items;
-        items.reserve(256);
-        items.emplace_back(none);
-        for (int n = 1; n <= 255; ++n) items.push_back(std::to_string(n));
-        return items;
-    });
-}
-
 ItemList BitChoice(const char* cleared, const char* set) {
     return SharedItems(std::string("velkar bit:") + cleared + "|" + set, [cleared, set] {
         return std::vector<std::string>{cleared, set};

@@ -36,9 +36,7 @@ class Steps {
 // "Шлейф №7", "К3": a caption stem followed by a number.
 std::string Numbered(const char* stem, int number);
 
-// The pick lists the family shares: a "none" item followed by "1" to "255" (the item's position
-// is the stored byte), and the two texts of a one-bit choice.
-ItemList NoneAndNumbers(const char* none);
+// The texts of a one-bit choice, a pick list the family shares.
 ItemList BitChoice(const char* cleared, const char* set);
 
 // A check row showing bit `bit` of the byte at `address`.
