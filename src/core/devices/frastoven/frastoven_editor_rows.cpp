@@ -148,13 +148,6 @@ const Patterns& P() {
 
 }  // namespace
 
-std::int32_t TrimmedNumber(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos) throw ConversionError(text);
-    return StrToInt(std::string_view(text).substr(first, last - first + 1));
-}
-
 std::string ItemAt(const ItemList& items, std::size_t index) {
     return index < items->size() ? (*items)[index] : std::string();
 }
@@ -267,7 +260,7 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
 
     if (p.address.Match(row_name)) {
         const bool number = std::regex_search(text, p.address_text);
-        const std::int32_t address = number ? TrimmedNumber(text) : 0;
+        const std::int32_t address = number ? TrimmedStrToInt(text) : 0;
         if (address < 1 || address > kMaxAddress) {
             error_text = kCheckInputText;
         } else {

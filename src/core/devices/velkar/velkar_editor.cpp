@@ -3,6 +3,7 @@
 #include "devices/velkar/velkar_architecture.hpp"
 #include "devices/velkar/velkar_layout.hpp"
 #include "devices/velkar/velkar_loops.hpp"
+#include "framework/conversion_error.hpp"
 #include "framework/editor/rule_sets.hpp"
 
 namespace vertanum {
@@ -143,7 +144,7 @@ NamePatterns SoundPatterns(const PanelVariant& variant) {
     p.push_back({std::regex("^(Kpisk){1}$"),
                  [](Edit& e) { e.image.at(kSirenOnArming) = e.text == kShortBeep ? 1 : 0; }});
     p.push_back({std::regex("^Povtor$"), [direct](Edit& e) {
-                     const std::int32_t minutes = IntegerOf(e.text);
+                     const std::int32_t minutes = TrimmedStrToInt(e.text);
                      if (direct) {
                          e.image.at(kReintrusion) = static_cast<std::uint8_t>(minutes);
                      } else {

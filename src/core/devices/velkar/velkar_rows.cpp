@@ -48,19 +48,8 @@ void StoreFlag(Image& image, unsigned address, int bit, const std::string& text)
     if (text == "0") StoreBit(image, address, bit, false);
 }
 
-std::int32_t IntegerOf(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos) throw ConversionError(text);
-    try {
-        return StrToInt(std::string_view(text).substr(first, last - first + 1));
-    } catch (const ConversionError&) {
-        throw ConversionError(text);
-    }
-}
-
 std::uint8_t ByteOfNoneOrNumber(const std::string& text, const char* none) {
-    return text == none ? std::uint8_t{0} : static_cast<std::uint8_t>(IntegerOf(text));
+    return text == none ? std::uint8_t{0} : static_cast<std::uint8_t>(TrimmedStrToInt(text));
 }
 
 }  // namespace vertanum::velkar

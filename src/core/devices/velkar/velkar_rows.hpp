@@ -56,8 +56,6 @@ Row& AddByteItem(RowModel& rows, Row* parent, std::string name, std::string capt
 void StoreBit(Image& image, unsigned address, int bit, bool on);
 // A check row's value: "1" sets the bit, "0" clears it, any other text changes nothing.
 void StoreFlag(Image& image, unsigned address, int bit, const std::string& text);
-// The integer of a value text, blanks around it allowed; throws ConversionError otherwise.
-std::int32_t IntegerOf(const std::string& text);
 // The byte a pick row with a "none" item stores: 0 for that item, else the integer of the text.
 std::uint8_t ByteOfNoneOrNumber(const std::string& text, const char* none);
 
