@@ -24,4 +24,7 @@ class ConversionError : public std::runtime_error {
 // decimal digits or "$"/"0x" hexadecimal. Throws ConversionError for anything else.
 std::int32_t StrToInt(std::string_view text);
 
+// The same with blanks allowed around the number; the refusal names the whole text.
+std::int32_t TrimmedStrToInt(std::string_view text);
+
 }  // namespace vertanum

@@ -8,13 +8,18 @@
 
 namespace vertanum {
 
-// One registered model: how to make it and the picture the device picker shows for it.
+class TInsDevices;
+
+// One registered model, at its position in the table: how to make the model, how to make its
+// parameter editor, and the picture the device picker shows for it.
 struct RegisteredModel {
     std::unique_ptr<TDevices> (*create)(const DeviceContext&);
+    std::unique_ptr<TInsDevices> (*editor)();
     std::int32_t image_index;
 };
 
-// The 23 models in their fixed order (defined beside the models).
+// The 23 models in their fixed order (defined beside the models). The position of a model is the
+// position of its editor.
 const std::vector<RegisteredModel>& RegisteredModels();
 
 // The ordered list that owns one object of each registered model. A position identifies a

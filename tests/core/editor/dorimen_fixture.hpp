@@ -17,9 +17,9 @@
 
 namespace vertanum::testing {
 
-inline constexpr int kDorimenPosition = 15;
-inline constexpr int kDorimen34Position = 16;
-inline constexpr int kDorimenTechPosition = 17;
+inline const int kDorimenPosition = PositionOf("DORIMEN");
+inline const int kDorimen34Position = PositionOf("DORIMEN34");
+inline const int kDorimenTechPosition = PositionOf("DORIMENTECH");
 
 inline const char* const kCheckInput = "Проверьте правильность ввода поля.";
 

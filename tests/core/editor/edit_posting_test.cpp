@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <new>
 #include <stdexcept>
 
@@ -27,7 +28,8 @@ class TwoImageModel : public TDevices {
 };
 
 // A map whose rows write into both images and then end the way the row's Name says: some after
-// a partial write, as a broken map or a value half encoded would.
+// a partial write, as a broken map or a value half encoded would. The values it accepted are kept
+// beside the images and read back from there.
 class PartialWriteEditor : public TInsDevices {
   public:
     PartialWriteEditor() : TInsDevices("PARTIAL") {}
@@ -37,11 +39,12 @@ class PartialWriteEditor : public TInsDevices {
         Row& head = rows.AddCategory("Head", "Заголовок");
         for (const char* name :
              {"Refuses", "Converts", "Logic", "OutOfRange", "NoMemory", "Throws42", "Fine"}) {
-            rows.AddText(name, name, "", &head);
+            rows.AddText(name, name, Stored(name, ""), &head);
         }
-        rows.AddCheck("Toggle", "Флажок", false, &head);
+        rows.AddCheck("Toggle", "Флажок", Stored("Toggle", "0") == "1", &head);
         rows.AddCheck("ToggleFails", "Флажок", false, &head);
-        rows.AddEditablePick("Word", "Слово", MakeItems({"ПОЖАР", "ТРЕВОГА"}), "ПОЖАР", 5, &head);
+        rows.AddEditablePick("Word", "Слово", MakeItems({"ПОЖАР", "ТРЕВОГА"}),
+                             Stored("Word", "ПОЖАР"), 5, &head);
         rows.AddCategory("Head", "Второй заголовок с тем же именем");
     }
     void ApplyValue(const std::string& name, const std::string& text, std::string& error,
@@ -56,6 +59,31 @@ class PartialWriteEditor : public TInsDevices {
         if (name == "Throws42") throw 42;
         if (name == "ToggleFails") throw std::runtime_error("broken toggle");
         if (name == "Word") model.FirmwareImage[1] = static_cast<std::uint8_t>(text.size());
+        if (error.empty()) stored_[name] = text;
+    }
+
+  private:
+    std::string Stored(const std::string& name, const std::string& otherwise) const {
+        auto it = stored_.find(name);
+        return it == stored_.end() ? otherwise : it->second;
+    }
+    std::map<std::string, std::string> stored_;
+};
+
+// Rows "A" and "B" show the same byte, "C" a byte of its own; a value is stored as its number.
+class SharedByteEditor : public TInsDevices {
+  public:
+    SharedByteEditor() : TInsDevices("SHARED") {}
+
+  protected:
+    void BuildRows(RowModel& rows, TDevices& model, ProgressDisplay&) override {
+        rows.AddText("A", "A", std::to_string(model.FirmwareImage[2]));
+        rows.AddText("B", "B", std::to_string(model.FirmwareImage[2]));
+        rows.AddText("C", "C", std::to_string(model.FirmwareImage[3]));
+    }
+    void ApplyValue(const std::string& name, const std::string& text, std::string&,
+                    TDevices& model) override {
+        model.FirmwareImage[name == "C" ? 3 : 2] = static_cast<std::uint8_t>(StrToInt(text));
     }
 };
 
@@ -167,4 +195,37 @@ TEST(EditPosting, ARowHeldByTheCallerIsPostedOnlyWhenItIsTheEditorsOwn) {
 
     // By Name, a repeated heading is found first, and a heading takes no value.
     EXPECT_FALSE(PostRowValue(d.editor, d.model, "Head", "1").accepted);
+}
+
+// After an edit every row the edit changed shows what it now reads, the edited row among them;
+// a row the edit left alone keeps what it shows, even a value a rule put there.
+TEST(EditPosting, RowsTheEditChangedShowWhatTheyReadBack) {
+    struct Case {
+        const char* row;
+        const char* text;
+        const char* a;
+        const char* b;
+        const char* c;
+    };
+    const Case cases[] = {
+        {"A", "5", "5", "5", "rule"},
+        {"B", "7", "7", "7", "rule"},
+        {"A", "09", "9", "9", "rule"},
+        {"A", "17", "17", "17", "rule"},  // the same as before the edit: nothing moves
+        {"C", "3", "17", "17", "3"},
+    };
+    TwoImageModel model;
+    SharedByteEditor editor;
+    RecordingHost host;
+    ASSERT_EQ(editor.BuildEditor(host, model), 0);
+    RowModel& rows = *editor.Rows();
+    ASSERT_EQ(rows.Find("A")->Value(), "17");
+    rows.Find("C")->SetValue("rule");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + "=" + c.text);
+        EXPECT_TRUE(PostRowValue(editor, model, c.row, c.text).accepted);
+        EXPECT_EQ(rows.Find("A")->Value(), c.a);
+        EXPECT_EQ(rows.Find("B")->Value(), c.b);
+        EXPECT_EQ(rows.Find("C")->Value(), c.c);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,13 @@ class RecordingHost : public EditorHost, public ProgressDisplay {
     RowModel* shown = nullptr;
 };
 
+// The registry position of a model named by its Name or class name; fails the test when none is.
+inline int PositionOf(const std::string& model) {
+    const int position = Models().registry.Find(model);
+    if (position < 0) throw std::runtime_error("no model " + model);
+    return position;
+}
+
 // One open document: the registry, the editor list and a host, with the editor of `position`
 // built over a new document or a file.
 struct OpenEditor {
@@ -89,7 +97,7 @@ struct OpenEditor {
     std::int32_t result = 0;
 };
 
-inline constexpr int kKrvPosition = 7;
+inline const int kKrvPosition = PositionOf("KRV");
 
 // The Names of a row's children, in display order.
 inline std::vector<std::string> ChildNames(const Row& row) {
@@ -119,7 +127,7 @@ inline void ExpectStoresExactly(int position, const std::vector<StoredBytes>& ca
         EXPECT_EQ(open.Model().*image, expected) << c.row << "=" << c.text;
     }
 }
-inline constexpr int kQv710P001Position = 0;
-inline constexpr int kQirelPosition = 21;
+inline const int kQv710P001Position = PositionOf("QV710P001");
+inline const int kQirelPosition = PositionOf("QIREL");
 
 }  // namespace vertanum::testing

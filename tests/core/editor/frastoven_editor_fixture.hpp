@@ -22,9 +22,9 @@
 
 namespace vertanum::testing {
 
-inline constexpr int kFrastovenAPosition = 18;
-inline constexpr int kFrastovenNPosition = 19;
-inline constexpr int kFrastovenPTPosition = 20;
+inline const int kFrastovenAPosition = PositionOf("FrastovenA");
+inline const int kFrastovenNPosition = PositionOf("FrastovenN");
+inline const int kFrastovenPTPosition = PositionOf("FrastovenPT");
 
 // The bytes of `count` from `address` on.
 inline std::vector<std::uint8_t> BytesAt(const std::vector<std::uint8_t>& image,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_fixture.hpp"
+#include "round_trip.hpp"
 #include "support/temp_folder.hpp"
 
 using namespace vertanum;
@@ -211,4 +212,20 @@ TEST(KrvEditor, AnAddressByteWithTheMarkShowsItsItem) {
         ASSERT_EQ(open.result, 0);
         EXPECT_EQ(open.RowNamed("Addr").Value(), shown) << stored;
     }
+}
+
+// Every row through its values and back: each code row has codes of its own (access codes are
+// even and must not repeat), so that two rows sharing a byte would show each other's code.
+TEST(KrvEditor, EveryValueComesBackFromTheFile) {
+    RoundTripPlan plan;
+    plan.free_values = [](const Row& row) {
+        std::vector<std::string> codes;
+        const int base = row.Name() == "MasterCode" ? 9000 : 200 * std::stoi(row.Name().substr(10));
+        for (int i = 0; i < 4; ++i) {
+            const std::string digits = std::to_string(base + 2 * i + 2);
+            codes.push_back(std::string(4 - digits.size(), '0') + digits);
+        }
+        return codes;
+    };
+    EXPECT_EQ(RoundTrip(kKrvPosition, plan), 1u + 32 + 45 * 32 + 1);
 }

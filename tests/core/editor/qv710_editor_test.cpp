@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_fixture.hpp"
+#include "round_trip.hpp"
 #include "support/temp_folder.hpp"
 
 using namespace vertanum;
@@ -67,4 +68,16 @@ TEST(QV710P001Editor, AStoredByteOutsideTheListShowsAsItsNumber) {
     ASSERT_EQ(open.result, 0);
     EXPECT_EQ(open.RowNamed("TimeReadyFire_sl1").Value(), "255");
     EXPECT_EQ(open.RowNamed("TimeResetFire").Value(), "255");
+}
+
+// Every value row of every QV710 map through its values and back.
+TEST(QV710Editors, EveryValueComesBackFromTheFile) {
+    const struct {
+        const char* model;
+        std::size_t value_rows;
+    } maps[] = {{"QV710P001", 3}, {"QV710P002", 0}, {"QV710P003", 0}, {"QV710U001", 0},
+                {"QV710U002", 0}, {"QV710U003", 0}, {"QV710U004", 0}};
+    for (const auto& map : maps) {
+        EXPECT_EQ(RoundTrip(PositionOf(map.model), {}), map.value_rows) << map.model;
+    }
 }

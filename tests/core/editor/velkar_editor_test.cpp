@@ -284,8 +284,9 @@ TEST(VelkarEditor, EncodesEachRowIntoItsBits) {
         {"Adr9", "1", {{0x2F09, 9}}},
         {"Adr1", "1", {{0x2F01, 1}}},
         {"TypeSegment", "Ведомый в сегменте", {{0x2F71, 0x00}, {0x2F72, 3}}},
-        {"Dlitsiren", "Непрерывно", {{0x2F22, 0}}},
-        {"Dlitsiren", "225", {{0x2F22, 225}}},
+        // The re-intrusion sum follows the siren: the factory reaction time of 2 stays.
+        {"Dlitsiren", "Непрерывно", {{0x2F22, 0}, {0x2F23, 2}}},
+        {"Dlitsiren", "225", {{0x2F22, 225}, {0x2F23, 227}}},
         {"Zumer", "Запретить", {{0x2F25, 0}}},
         {"Regum", "Звучит заданное время один раз до сброса", {{0x2F21, 0}}},
         {"Kpisk", "Короткий писк сирены", {{0x2F24, 1}}},
@@ -418,11 +419,13 @@ TEST(VelkarEditor, StoredBytesShowAsThePanelReadsThem) {
             {"$2F22=0\r\n", "Dlitsiren", "Непрерывно"},
             {"$2F22=225\r\n", "Dlitsiren", "225"},
             {"$2F22=226\r\n", "Dlitsiren", "Непрерывно"},
-            // The reaction time is the stored sum less the siren duration while the sum is 1 to 30.
+            // The reaction time is the stored sum less the siren duration while that is 1 to 30.
             {"$2F22=10\r\n$2F23=15\r\n", "Povtor", "5"},
             {"$2F22=4\r\n$2F23=6\r\n", "Povtor", "2"},
-            {"$2F22=10\r\n$2F23=3\r\n", "Povtor", "-7"},
-            {"$2F22=30\r\n$2F23=32\r\n", "Povtor", "5"},
+            {"$2F22=10\r\n$2F23=3\r\n", "Povtor", "5"},
+            {"$2F22=30\r\n$2F23=32\r\n", "Povtor", "2"},
+            {"$2F22=200\r\n$2F23=230\r\n", "Povtor", "30"},
+            {"$2F22=200\r\n$2F23=231\r\n", "Povtor", "5"},
             {"$2F22=0\r\n$2F23=0\r\n", "Povtor", "5"},
             // Numbers outside a list still show.
             {"$2F28=0\r\n", "T_viklsl", "0"},
@@ -447,14 +450,16 @@ TEST(VelkarEditor, TheReactionTimeIsKeptAddedToTheSirenDuration) {
         const char* reaction;
         std::uint8_t stored;
         const char* shown;
-    } cases[] = {{"10", "5", 15, "5"}, {"30", "2", 32, "5"}, {"Непрерывно", "7", 7, "7"}};
+    } cases[] = {{"10", "5", 15, "5"}, {"30", "2", 32, "2"}, {"Непрерывно", "7", 7, "7"}};
     for (const auto& c : cases) {
         OpenEditor open(kVelkarPosition);
         ASSERT_TRUE(open.Post("Dlitsiren", c.siren).accepted);
         ASSERT_TRUE(open.Post("Povtor", c.reaction).accepted);
         EXPECT_EQ(open.Model().FirmwareImage[0x2F23], c.stored) << c.siren;
-        // A later siren change leaves the sum as it is.
+        // A later siren change keeps the chosen time: the sum follows the siren.
         ASSERT_TRUE(open.Post("Dlitsiren", "1").accepted);
+        EXPECT_EQ(open.Model().FirmwareImage[0x2F23], std::stoi(c.reaction) + 1) << c.siren;
+        EXPECT_EQ(open.RowNamed("Povtor").Value(), c.reaction) << c.siren;
         ASSERT_TRUE(open.Post("Dlitsiren", c.siren).accepted);
         EXPECT_EQ(open.Model().FirmwareImage[0x2F23], c.stored) << c.siren;
         open.Model().FileName = path;

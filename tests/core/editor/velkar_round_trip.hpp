@@ -1,9 +1,7 @@
 #pragma once
 
-// The round trip that proves a Velkar map's table: every value row takes every one of its items
-// (a check row both states), the document is saved and reopened, and each row must show what was
-// chosen. Rows get different items in the same pass, so two rows that wrongly share a bit or a
-// byte overwrite each other and show it.
+// What the Velkar maps' tests share: the models, their files, and the round trip every map's
+// table is proved by.
 
 #include <gtest/gtest.h>
 
@@ -14,18 +12,19 @@
 #include <vector>
 
 #include "editor_fixture.hpp"
+#include "round_trip.hpp"
 #include "support/temp_folder.hpp"
 
 namespace vertanum::testing {
 
-inline constexpr int kVelkarPosition = 8;
-inline constexpr int kVelkarPTPosition = 9;
-inline constexpr int kVelkar8APosition = 10;
-inline constexpr int kVelkar8BPosition = 11;
-inline constexpr int kVelkar8CPosition = 12;
-inline constexpr int kVelkar9Position = 13;
-inline constexpr int kVelkarIMPPosition = 14;
-inline constexpr int kZOZVelkarPosition = 22;
+inline const int kVelkarPosition = PositionOf("Velkar");
+inline const int kVelkarPTPosition = PositionOf("VelkarPT");
+inline const int kVelkar8APosition = PositionOf("Velkar8A");
+inline const int kVelkar8BPosition = PositionOf("Velkar8B");
+inline const int kVelkar8CPosition = PositionOf("Velkar8C");
+inline const int kVelkar9Position = PositionOf("Velkar9");
+inline const int kVelkarIMPPosition = PositionOf("VelkarIMP");
+inline const int kZOZVelkarPosition = PositionOf("ZOZVelkar");
 
 // A file of a Velkar model (class name without the leading T) holding these MEMORY keys.
 inline std::string VelkarModelFile(const std::string& name, const std::string& memory) {
@@ -50,113 +49,6 @@ inline void ExpectShownAfterLoading(int position, const std::string& name,
         ASSERT_EQ(open.result, 0) << c.memory;
         EXPECT_EQ(open.RowNamed(c.row).Value(), c.shown) << c.memory;
     }
-}
-
-struct RoundTripPlan {
-    // Rows whose shown value is not what was chosen, as their map documents.
-    std::set<std::string> excepted;
-    // Rows applied before all others in each pass (their edits also set other rows).
-    std::vector<std::string> first;
-    // Rows that show the same bit as another row: they take that row's item in every pass.
-    std::map<std::string, std::string> same_bit_as;
-};
-
-struct ValueRow {
-    std::string name;
-    std::vector<std::string> items;
-    std::size_t order = 0;  // decides the item of a pass
-};
-
-inline std::vector<ValueRow> ValueRowsOf(const RowModel& rows, const RoundTripPlan& plan) {
-    std::vector<ValueRow> out;
-    std::map<std::string, std::size_t> order;
-    rows.ForEach([&](const Row& row, int) {
-        if (row.Kind() == RowKind::Text) return;  // headings
-        if (plan.excepted.count(row.Name())) return;
-        ValueRow v{row.Name(), {}, out.size()};
-        v.items = row.Kind() == RowKind::Check ? std::vector<std::string>{"0", "1"} : row.Items();
-        order[v.name] = v.order;
-        out.push_back(std::move(v));
-    });
-    for (ValueRow& v : out) {
-        auto it = plan.same_bit_as.find(v.name);
-        if (it != plan.same_bit_as.end()) v.order = order.at(it->second);
-    }
-    std::stable_partition(out.begin(), out.end(), [&](const ValueRow& v) {
-        return std::find(plan.first.begin(), plan.first.end(), v.name) != plan.first.end();
-    });
-    return out;
-}
-
-// A document whose image stays as the edits left it when the editor is built over it again, so
-// that most passes decode what was encoded without a file in between.
-class KeptImage : public TDevices {
-  public:
-    explicit KeptImage(const TDevices& model) : TDevices(model.Context()) {
-        Name = model.Name;
-        FirmwareImage = model.FirmwareImage;
-        EepromImage = model.EepromImage;
-    }
-    std::string ClassName() const override { return "KeptImage"; }
-    std::int32_t LoadFactoryImage() override { return 0; }
-};
-
-// Runs the round trip on the map at `position` and reports every row that does not show its
-// choice. Passes with check rows, every 64th pass and the passes that set rows apart go through
-// saving and reopening the file; the others rebuild the editor from the image. Returns the number
-// of value rows walked.
-inline std::size_t RoundTrip(int position, const RoundTripPlan& plan) {
-    TempFolder dir;
-    const std::string path = dir.Path("round.qcf");
-    OpenEditor open(position);
-    EXPECT_EQ(open.result, 0);
-    KeptImage kept(open.Model());
-    const std::vector<ValueRow> rows = ValueRowsOf(open.Rows(), plan);
-    std::size_t longest = 0;
-    for (const ValueRow& v : rows) longest = std::max(longest, v.items.size());
-
-    // Passes 0 .. longest-1 walk every item of every row (row k starts at item k); then one pass
-    // per bit of the row's order, choosing item 0 or 1, sets apart any two rows.
-    std::size_t order_bits = 1;
-    while ((std::size_t{1} << order_bits) < rows.size()) ++order_bits;
-    const std::size_t passes = longest + order_bits;
-    for (std::size_t pass = 0; pass < passes; ++pass) {
-        std::map<std::string, std::string> chosen;
-        for (const ValueRow& v : rows) {
-            std::size_t item = 0;
-            if (pass < longest) {
-                if (pass >= v.items.size()) continue;
-                item = (pass + v.order) % v.items.size();
-            } else {
-                item = (v.order >> (pass - longest)) & 1u;
-            }
-            const std::string& text = v.items[item];
-            std::string error;
-            open.Editor().ApplyEditor(v.name, text, error, kept);
-            EXPECT_EQ(error, "") << v.name << "=" << text;
-            chosen[v.name] = text;
-        }
-        const bool through_file = pass < 2 || pass % 64 == 0 || pass >= longest;
-        if (through_file) {
-            open.Model().FirmwareImage = kept.FirmwareImage;
-            open.Model().FileName = path;
-            EXPECT_EQ(open.Model().SaveConfig(), 0);
-            EXPECT_EQ(open.Editor().BuildEditor(open.host, open.Model()), 0);
-            kept.FirmwareImage = open.Model().FirmwareImage;
-        } else {
-            EXPECT_EQ(open.Editor().BuildEditor(open.host, kept), 0);
-        }
-        for (const auto& [name, text] : chosen) {
-            const Row* row = open.Rows().Find(name);
-            if (!row) {
-                ADD_FAILURE() << "no row " << name << " after pass " << pass;
-                continue;
-            }
-            EXPECT_EQ(row->Value(), text) << name << " in pass " << pass;
-        }
-        if (::testing::Test::HasFailure()) break;
-    }
-    return rows.size();
 }
 
 }  // namespace vertanum::testing

@@ -59,11 +59,7 @@ const ItemList& RelayStateItems() {
 }
 
 const ItemList& RelayDelayItems() {
-    static const ItemList items = SharedItems("frastoven:relay-delay", [] {
-        std::vector<std::string> list{kNoDelay};
-        for (int s = 1; s <= 255; ++s) list.push_back(N(s));
-        return list;
-    });
+    static const ItemList items = NoneThenNumbers(kNoDelay, 255);
     return items;
 }
 
@@ -151,13 +147,6 @@ const Patterns& P() {
 }
 
 }  // namespace
-
-std::int32_t TrimmedNumber(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos) throw ConversionError(text);
-    return StrToInt(std::string_view(text).substr(first, last - first + 1));
-}
 
 std::string ItemAt(const ItemList& items, std::size_t index) {
     return index < items->size() ? (*items)[index] : std::string();
@@ -271,7 +260,7 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
 
     if (p.address.Match(row_name)) {
         const bool number = std::regex_search(text, p.address_text);
-        const std::int32_t address = number ? TrimmedNumber(text) : 0;
+        const std::int32_t address = number ? TrimmedStrToInt(text) : 0;
         if (address < 1 || address > kMaxAddress) {
             error_text = kCheckInputText;
         } else {
@@ -290,9 +279,18 @@ bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const
                 if (text == kind.item) byte = kind.code;
             }
         } else {
-            // A panel's byte keeps its top bit either way.
-            byte = static_cast<std::uint8_t>(text == kNoPanel ? byte & kKeptWhenNoPanel
-                                                              : byte | map.panel_bits);
+            // A panel's byte keeps its top bit either way. A byte whose other bits would still
+            // name no panel (0xFF, what a missing key loads as) is cleared as for "none" first,
+            // so that the panel chosen is the panel stored.
+            const auto none = static_cast<std::uint8_t>(byte & kKeptWhenNoPanel);
+            if (text == kNoPanel) {
+                byte = none;
+            } else {
+                const auto chosen = static_cast<std::uint8_t>(byte | map.panel_bits);
+                byte = (chosen & kSubscriberMask) == map.panel_code
+                           ? chosen
+                           : static_cast<std::uint8_t>(none | map.panel_bits);
+            }
         }
         return true;
     }

@@ -132,10 +132,6 @@ void AddConsoleTextRows(RowModel& rows, const ConsoleMap& map,
 bool ApplyConsoleValue(const ConsoleMap& map, const std::string& row_name, const std::string& text,
                        std::string& error_text, std::vector<std::uint8_t>& image);
 
-// The number of a value that matched a digits pattern with blanks around it.
-// Throws ConversionError for a text that is no number.
-std::int32_t TrimmedNumber(const std::string& text);
-
 // The number of a value that must be a byte: 0 to 255, or a refusal in `error_text`.
 // Throws ConversionError for a text that is no number.
 bool ByteValue(const std::string& text, std::uint8_t& byte, std::string& error_text);

@@ -11,7 +11,6 @@ namespace {
 using frastoven::ByteValue;
 using frastoven::ItemAt;
 using frastoven::NamePattern;
-using frastoven::TrimmedNumber;
 
 constexpr std::size_t kLeadingPanels = 0x3F8A;  // 1 to 9
 constexpr std::size_t kAddress = 0x3F8B;        // 1 to 63, read AND 0x3F
@@ -55,11 +54,7 @@ std::string N(int n) {
 
 ItemList TimeItems(const TimeGroup& group) {
     if (!group.zero_item) return NumberItems(0, 255);
-    return SharedItems(std::string("frastoven-n:") + group.zero_item, [&] {
-        std::vector<std::string> items{group.zero_item};
-        for (int s = 1; s <= 255; ++s) items.push_back(N(s));
-        return items;
-    });
+    return NoneThenNumbers(group.zero_item, 255);
 }
 
 std::string AddressText(std::uint8_t byte) {
@@ -95,7 +90,7 @@ const Patterns& P() {
 // A number typed into a digits row, within its range; anything else is refused.
 bool StoreRanged(const std::string& text, const std::regex& pattern, int last, std::uint8_t& byte,
                  std::string& error_text) {
-    const std::int32_t number = std::regex_search(text, pattern) ? TrimmedNumber(text) : 0;
+    const std::int32_t number = std::regex_search(text, pattern) ? TrimmedStrToInt(text) : 0;
     if (number < 1 || number > last) {
         error_text = kCheckInputText;
         return false;

@@ -75,13 +75,6 @@ std::string AddressText(const std::vector<std::uint8_t>& image, const ItemList& 
 }
 
 // The number of a text that matched a digits pattern; blanks around it are allowed.
-std::int32_t NumberOf(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos) throw ConversionError(text);
-    return StrToInt(std::string_view(text).substr(first, last - first + 1));
-}
-
 struct Patterns {
     std::regex master_code{"^MasterCode$"};
     std::regex access_code{"^AccessCode[\\d]{1,2}$"};
@@ -146,7 +139,7 @@ void TInsKRVDevices::ApplyValue(const std::string& row_name, const std::string& 
             error_text = kCheckInputText;
             return;
         }
-        StoreBcd(eeprom, kMasterCode, NumberOf(text));
+        StoreBcd(eeprom, kMasterCode, TrimmedStrToInt(text));
         return;
     }
 
@@ -159,7 +152,7 @@ void TInsKRVDevices::ApplyValue(const std::string& row_name, const std::string& 
             error_text = kCheckInputText;
             return;
         }
-        const std::int32_t code = NumberOf(text);
+        const std::int32_t code = TrimmedStrToInt(text);
         if (code % 2 != 0) {
             error_text = kEvenText;
             return;
@@ -174,7 +167,7 @@ void TInsKRVDevices::ApplyValue(const std::string& row_name, const std::string& 
                         return;
                     // A row that shows no code (one that could not be decoded) holds none.
                     try {
-                        repeated = NumberOf(row.Value()) == code;
+                        repeated = TrimmedStrToInt(row.Value()) == code;
                     } catch (const ConversionError&) {
                     }
                 });
@@ -205,7 +198,7 @@ void TInsKRVDevices::ApplyValue(const std::string& row_name, const std::string& 
             error_text = kCheckInputText;
             return;
         }
-        const auto a = static_cast<std::uint8_t>(NumberOf(text) - 1);
+        const auto a = static_cast<std::uint8_t>(TrimmedStrToInt(text) - 1);
         eeprom.at(kAddress) = static_cast<std::uint8_t>(0x60 | a);
         eeprom.at(kAddressFlags) =
             static_cast<std::uint8_t>((eeprom.at(kAddressFlags) & 0xC0) | 0x04 | a);

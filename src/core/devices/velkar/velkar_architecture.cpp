@@ -1,6 +1,7 @@
 #include "devices/velkar/velkar_architecture.hpp"
 
 #include "devices/velkar/velkar_layout.hpp"
+#include "framework/conversion_error.hpp"
 #include "text/utf8.hpp"
 
 namespace vertanum::velkar {
@@ -25,11 +26,7 @@ char32_t UpperCodePoint(char32_t c) {
 }
 
 ItemList AddressItems() {
-    return SharedItems("velkar network address", [] {
-        std::vector<std::string> items{kAutonomous};
-        for (int n = 1; n <= kLastAddress; ++n) items.push_back(std::to_string(n));
-        return items;
-    });
+    return NoneThenNumbers(kAutonomous, kLastAddress);
 }
 
 }  // namespace
@@ -65,7 +62,8 @@ NamePatterns NetworkAddressPatterns() {
                      static const std::regex number("^[\\s]*[\\d]{1,2}[\\s]*$");
                      static const std::regex autonomous("^[\\s]*АВТОНОМНЫЙ[\\s]*$");
                      if (std::regex_search(e.text, number)) {
-                         e.image.at(kNetworkAddress) = static_cast<std::uint8_t>(IntegerOf(e.text));
+                         e.image.at(kNetworkAddress) =
+                             static_cast<std::uint8_t>(TrimmedStrToInt(e.text));
                      } else if (std::regex_search(UpperCase(e.text), autonomous)) {
                          e.image.at(kNetworkAddress) = kAutonomousByte;
                      } else {
@@ -95,6 +93,9 @@ NamePatterns NetworkModePatterns() {
                          StoreBit(e.image, kNetworkMode, kMasterBit, true);
                          e.image.at(kRoleCode) = kMasterOrAutonomousCode;
                      }
+                     // The rules show an autonomous panel as the master whatever its bit says;
+                     // in or out of the network, the row shows the bit again.
+                     e.editor.ShowAgainAfterEdit("TypeSegment");
                      e.editor.RulesFollowEdit();
                  }});
     p.push_back({std::regex("^TypeSegment$"), [](Edit& e) {
@@ -128,7 +129,7 @@ NamePatterns DevicePatterns(int count) {
                      const int n = e.Number(2);
                      if (n < 1 || n > count) return;
                      e.image.at(kDevicesPresent + static_cast<unsigned>(n)) =
-                         static_cast<std::uint8_t>(std::int64_t{n} * IntegerOf(e.text));
+                         static_cast<std::uint8_t>(std::int64_t{n} * TrimmedStrToInt(e.text));
                  }});
     return p;
 }

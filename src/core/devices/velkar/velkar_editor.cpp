@@ -3,6 +3,7 @@
 #include "devices/velkar/velkar_architecture.hpp"
 #include "devices/velkar/velkar_layout.hpp"
 #include "devices/velkar/velkar_loops.hpp"
+#include "framework/conversion_error.hpp"
 #include "framework/editor/rule_sets.hpp"
 
 namespace vertanum {
@@ -27,7 +28,7 @@ const char* const kBuzzerOff = "Запретить";
 constexpr int kPanelReintrusionMinutes = 30;
 constexpr int kGuardingReintrusionMinutes = 10;
 // What the panel's re-intrusion row shows when its stored sum makes no sense.
-const char* const kReintrusionFallback = "5";
+constexpr int kReintrusionFallback = 5;
 
 // Partitions 1 to 32 of KRV modules 1 and 3, then 1 to 32 of modules 2 and 4.
 std::string PartitionCaption(int e) {
@@ -65,11 +66,17 @@ std::string SirenText(std::uint8_t minutes, int last) {
     return minutes >= 1 && minutes <= last ? std::to_string(minutes) : kContinuous;
 }
 
-// The panel keeps the siren duration plus the reaction time.
-std::string PanelReintrusionText(const Image& image) {
-    const std::uint8_t sum = image.at(kReintrusion);
-    if (sum < 1 || sum > kPanelReintrusionMinutes) return kReintrusionFallback;
-    return std::to_string(static_cast<int>(sum) - static_cast<int>(image.at(kSirenDuration)));
+// The panel keeps the siren duration plus the reaction time; the pair below is the one place
+// that reads and writes that sum.
+int PanelReintrusionMinutes(const Image& image) {
+    const int minutes =
+        static_cast<int>(image.at(kReintrusion)) - static_cast<int>(image.at(kSirenDuration));
+    return minutes >= 1 && minutes <= kPanelReintrusionMinutes ? minutes : kReintrusionFallback;
+}
+
+void StorePanelReintrusion(Image& image, std::int32_t minutes) {
+    image.at(kReintrusion) =
+        static_cast<std::uint8_t>(static_cast<std::uint32_t>(minutes) + image.at(kSirenDuration));
 }
 
 std::string GuardingReintrusionText(const Image& image) {
@@ -79,11 +86,7 @@ std::string GuardingReintrusionText(const Image& image) {
 }
 
 ItemList SirenItems(int last) {
-    return SharedItems("velkar siren " + std::to_string(last), [last] {
-        std::vector<std::string> items{kContinuous};
-        for (int n = 1; n <= last; ++n) items.push_back(std::to_string(n));
-        return items;
-    });
+    return NoneThenNumbers(kContinuous, last);
 }
 
 void AddSound(RowModel& rows, const Image& image, const PanelVariant& variant, const Steps& step) {
@@ -102,7 +105,7 @@ void AddSound(RowModel& rows, const Image& image, const PanelVariant& variant, c
                  BitChoice("Нет звучания сирены", kShortBeep), image, kSirenOnArming, 0);
     if (!variant.reintrusion_guarding) {
         rows.AddPick("Povtor", kReintrusionCaption, NumberItems(1, kPanelReintrusionMinutes),
-                     PanelReintrusionText(image), &sound);
+                     std::to_string(PanelReintrusionMinutes(image)), &sound);
         return;
     }
     Row& guarding = rows.AddCategory("Guarding", "Охрана");
@@ -127,8 +130,12 @@ NamePatterns PartitionPatterns() {
 
 NamePatterns SoundPatterns(const PanelVariant& variant) {
     NamePatterns p;
-    p.push_back({std::regex("^Dlitsiren$"), [](Edit& e) {
+    const bool direct = variant.reintrusion_guarding;
+    // The panel's stored re-intrusion sum follows the siren, so the chosen reaction time stays.
+    p.push_back({std::regex("^Dlitsiren$"), [direct](Edit& e) {
+                     const int reaction = direct ? 0 : PanelReintrusionMinutes(e.image);
                      e.image.at(kSirenDuration) = ByteOfNoneOrNumber(e.text, kContinuous);
+                     if (!direct) StorePanelReintrusion(e.image, reaction);
                  }});
     p.push_back({std::regex("^Zumer$"),
                  [](Edit& e) { e.image.at(kBuzzer) = e.text == kBuzzerOff ? 0 : 1; }});
@@ -136,12 +143,13 @@ NamePatterns SoundPatterns(const PanelVariant& variant) {
                  [](Edit& e) { e.image.at(kSirenMode) = e.text == kRepeatedAlarm ? 1 : 0; }});
     p.push_back({std::regex("^(Kpisk){1}$"),
                  [](Edit& e) { e.image.at(kSirenOnArming) = e.text == kShortBeep ? 1 : 0; }});
-    const bool direct = variant.reintrusion_guarding;
     p.push_back({std::regex("^Povtor$"), [direct](Edit& e) {
-                     const std::int32_t minutes = IntegerOf(e.text);
-                     const std::int32_t added = direct ? 0 : e.image.at(kSirenDuration);
-                     e.image.at(kReintrusion) = static_cast<std::uint8_t>(
-                         static_cast<std::uint32_t>(minutes) + static_cast<std::uint32_t>(added));
+                     const std::int32_t minutes = TrimmedStrToInt(e.text);
+                     if (direct) {
+                         e.image.at(kReintrusion) = static_cast<std::uint8_t>(minutes);
+                     } else {
+                         StorePanelReintrusion(e.image, minutes);
+                     }
                  }});
     return p;
 }

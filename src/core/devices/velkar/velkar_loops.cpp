@@ -1,6 +1,7 @@
 #include "devices/velkar/velkar_loops.hpp"
 
 #include "devices/velkar/velkar_layout.hpp"
+#include "framework/conversion_error.hpp"
 
 namespace vertanum::velkar {
 namespace {
@@ -21,7 +22,7 @@ unsigned EntryDelay(int loop) {
 
 // A number in 1 to `last` (its low byte, as the panel keeps it), or the refusal naming the range.
 void StoreSeconds(Edit& e, unsigned address, int last) {
-    const auto seconds = static_cast<std::uint8_t>(IntegerOf(e.text));
+    const auto seconds = static_cast<std::uint8_t>(TrimmedStrToInt(e.text));
     if (seconds < 1 || seconds > last) {
         e.error = std::string(kCheckInputText) + "\rЗначение должно быть в пределах 1-" +
                   std::to_string(last) + ".";
@@ -66,7 +67,7 @@ Row& AddLoopParameters(RowModel& rows, const Image& image, const LoopsVariant& v
                   image.at(kFireLoopPowerOff + static_cast<unsigned>(n)));
     });
     if (variant.security) {
-        const ItemList delays = NoneAndNumbers("Нет задержки");
+        const ItemList delays = NoneThenNumbers("Нет задержки", 255);
         Row& arming =
             add_group("Delay_of_production_on_protection", "Задержка постановки на охрану (сек.)");
         each_loop([&](int n, std::string caption) {

@@ -3,6 +3,7 @@
 #include "devices/velkar/velkar_architecture.hpp"
 #include "devices/velkar/velkar_layout.hpp"
 #include "devices/velkar/velkar_outputs.hpp"
+#include "framework/conversion_error.hpp"
 
 namespace vertanum {
 namespace velkar {
@@ -77,7 +78,7 @@ const velkar::NamePatterns& TInsZOZVelkarDevices::Patterns() const {
                          const int n = e.Number(2);
                          if (n < 1 || n > kValves) return;
                          e.image.at(kValveTimes + static_cast<unsigned>(n - 1)) =
-                             static_cast<std::uint8_t>(IntegerOf(e.text));
+                             static_cast<std::uint8_t>(TrimmedStrToInt(e.text));
                      }});
         return p;
     }();

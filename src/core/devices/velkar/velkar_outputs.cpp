@@ -200,7 +200,7 @@ void AddOutputTimes(RowModel& rows, Row& outputs, const Image& image, const Step
         for (const OutputTime& time : kOutputTimes) {
             const unsigned address = time.base + static_cast<unsigned>(e);
             Row& row = AddByteItem(rows, &heading, Numbered(time.stem, e), time.caption,
-                                   NoneAndNumbers(time.none), image.at(address));
+                                   NoneThenNumbers(time.none, 255), image.at(address));
             if (time.base == kPauses && PauseFixed(e)) row.SetReadOnly(true);
             step(pace.row);
         }

@@ -76,9 +76,10 @@ void TInsVelkarPTDevices::BuildRows(RowModel& rows, TDevices& model, ProgressDis
         Row& times = rows.AddCategory(Numbered("Temporary_parameters_for_executive_output", c),
                                       output.times_caption, &outputs);
         AddByteItem(rows, &times, Numbered("Zad_rel", c), output.delay_caption,
-                    NoneAndNumbers(kNoDelay), image.at(kDelays + static_cast<unsigned>(c)));
+                    NoneThenNumbers(kNoDelay, 255), image.at(kDelays + static_cast<unsigned>(c)));
         AddByteItem(rows, &times, Numbered("Dl_rel", c), output.duration_caption,
-                    NoneAndNumbers(kNoSwitchOff), image.at(kDurations + static_cast<unsigned>(c)));
+                    NoneThenNumbers(kNoSwitchOff, 255),
+                    image.at(kDurations + static_cast<unsigned>(c)));
     }
     step(1);
 

@@ -8,16 +8,6 @@ std::string Numbered(const char* stem, int number) {
     return stem + std::to_string(number);
 }
 
-ItemList NoneAndNumbers(const char* none) {
-    return SharedItems(std::string("velkar none+1..255:") + none, [none] {
-        std::vector<std::string> items;
-        items.reserve(256);
-        items.emplace_back(none);
-        for (int n = 1; n <= 255; ++n) items.push_back(std::to_string(n));
-        return items;
-    });
-}
-
 ItemList BitChoice(const char* cleared, const char* set) {
     return SharedItems(std::string("velkar bit:") + cleared + "|" + set, [cleared, set] {
         return std::vector<std::string>{cleared, set};
@@ -58,19 +48,8 @@ void StoreFlag(Image& image, unsigned address, int bit, const std::string& text)
     if (text == "0") StoreBit(image, address, bit, false);
 }
 
-std::int32_t IntegerOf(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t\r\n\f\v");
-    const auto last = text.find_last_not_of(" \t\r\n\f\v");
-    if (first == std::string::npos) throw ConversionError(text);
-    try {
-        return StrToInt(std::string_view(text).substr(first, last - first + 1));
-    } catch (const ConversionError&) {
-        throw ConversionError(text);
-    }
-}
-
 std::uint8_t ByteOfNoneOrNumber(const std::string& text, const char* none) {
-    return text == none ? std::uint8_t{0} : static_cast<std::uint8_t>(IntegerOf(text));
+    return text == none ? std::uint8_t{0} : static_cast<std::uint8_t>(TrimmedStrToInt(text));
 }
 
 }  // namespace vertanum::velkar

@@ -36,9 +36,7 @@ class Steps {
 // "Шлейф №7", "К3": a caption stem followed by a number.
 std::string Numbered(const char* stem, int number);
 
-// The pick lists the family shares: a "none" item followed by "1" to "255" (the item's position
-// is the stored byte), and the two texts of a one-bit choice.
-ItemList NoneAndNumbers(const char* none);
+// The texts of a one-bit choice, a pick list the family shares.
 ItemList BitChoice(const char* cleared, const char* set);
 
 // A check row showing bit `bit` of the byte at `address`.
@@ -58,8 +56,6 @@ Row& AddByteItem(RowModel& rows, Row* parent, std::string name, std::string capt
 void StoreBit(Image& image, unsigned address, int bit, bool on);
 // A check row's value: "1" sets the bit, "0" clears it, any other text changes nothing.
 void StoreFlag(Image& image, unsigned address, int bit, const std::string& text);
-// The integer of a value text, blanks around it allowed; throws ConversionError otherwise.
-std::int32_t IntegerOf(const std::string& text);
 // The byte a pick row with a "none" item stores: 0 for that item, else the integer of the text.
 std::uint8_t ByteOfNoneOrNumber(const std::string& text, const char* none);
 

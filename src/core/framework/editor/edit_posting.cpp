@@ -112,6 +112,7 @@ EditOutcome PostRowValue(TInsDevices& editor, TDevices& model, const Row& row_to
     // so the row keeps its state too rather than showing what the device would not get.
     if (!error_text.empty()) return Refused(error_text);
     row->SetValue(text);
+    editor.ShowStoredValues(model, *row);
     model.Modified = true;
     return {true, {}};
 }

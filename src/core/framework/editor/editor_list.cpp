@@ -1,10 +1,12 @@
 #include "framework/editor/editor_list.hpp"
 
+#include "framework/device_registry.hpp"
+
 namespace vertanum {
 
 EditorList::EditorList(DependencyTimer* timer) {
-    for (EditorFactory make : RegisteredEditors()) {
-        editors_.push_back(make());
+    for (const RegisteredModel& entry : RegisteredModels()) {
+        editors_.push_back(entry.editor());
         editors_.back()->AttachTimer(timer);
     }
 }

@@ -9,12 +9,6 @@ namespace vertanum {
 
 class DependencyTimer;
 
-// How to make the editor of one registry position.
-using EditorFactory = std::unique_ptr<TInsDevices> (*)();
-
-// One factory per registry position, in the registry's order (defined beside the maps).
-const std::vector<EditorFactory>& RegisteredEditors();
-
 // The ordered list that owns one editor per registered model: the editor of the model at
 // registry position i is the editor at position i. Every editor arms its rules on `timer`.
 class EditorList {

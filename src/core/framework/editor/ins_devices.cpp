@@ -1,5 +1,6 @@
 #include "framework/editor/ins_devices.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -28,6 +29,13 @@ class HostDisabled {
   private:
     EditorHost& host_;
 };
+
+std::vector<std::string> ValuesInDisplayOrder(const RowModel& rows) {
+    std::vector<std::string> values;
+    values.reserve(rows.Count());
+    rows.ForEach([&](const Row& row, int) { values.push_back(row.Value()); });
+    return values;
+}
 
 }  // namespace
 
@@ -66,6 +74,7 @@ std::int32_t TInsDevices::BuildEditor(EditorHost& host, TDevices& model) {
         ResetProgress(progress);
         if (!build_failure_.empty()) return kEditorBuildFailed;
 
+        stored_values_ = ValuesInDisplayOrder(*rows);
         rows_ = std::move(rows);
         host_ = &host;
         host.ShowRows(*rows_);
@@ -89,8 +98,40 @@ void TInsDevices::ApplyEditor(const std::string& row_name, const std::string& te
         error_text = kEditFailedText;
     }
     if (!error_text.empty()) {
+        shown_again_.clear();
         model.FirmwareImage = std::move(firmware);
         model.EepromImage = std::move(eeprom);
+    }
+}
+
+void TInsDevices::ShowStoredValues(TDevices& model, const Row& edited) {
+    std::vector<std::string> shown_again = std::move(shown_again_);
+    shown_again_.clear();
+    if (!rows_) return;
+    RowModel fresh;
+    SilentProgress progress;
+    try {
+        BuildRows(fresh, model, progress);
+    } catch (...) {
+        // The images were accepted by the map a moment ago; a map that cannot read them back is
+        // broken, and the rows keep what they show rather than lose it.
+        return;
+    }
+    const std::vector<Row*> live = rows_->DisplayOrder();
+    const std::vector<Row*> now = fresh.DisplayOrder();
+    // The maps make the same rows from any images; a map that did not is left as it is.
+    if (live.size() != now.size() || stored_values_.size() != now.size()) return;
+    auto asked = [&](const Row& row) {
+        return std::find(shown_again.begin(), shown_again.end(), row.Name()) != shown_again.end();
+    };
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        Row& row = *live[i];
+        const std::string& value = now[i]->Value();
+        if (row.Name() != now[i]->Name()) continue;
+        if (value != stored_values_[i] || &row == &edited || asked(row)) {
+            if (row.Value() != value) row.SetValue(value);
+        }
+        stored_values_[i] = value;
     }
 }
 

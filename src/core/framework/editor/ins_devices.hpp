@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/devices.hpp"
 #include "framework/editor/editor_host.hpp"
@@ -57,6 +58,16 @@ class TInsDevices {
     void ApplyEditor(const std::string& row_name, const std::string& text, std::string& error_text,
                      TDevices& model);
 
+    // After an accepted edit of `edited`: reads the rows again from the images and shows the value
+    // of every row whose stored value the edit changed, the edited row's own among them, and of
+    // the rows the map asked to show again (ShowAgainAfterEdit), so that the grid shows what the
+    // device will get. Rows the edit left alone keep what they show (a rule may have set it).
+    void ShowStoredValues(TDevices& model, const Row& edited);
+
+    // Asks that the row `row_name` show its stored value after this edit even where the edit did
+    // not change it: a row whose shown value a rule set and the edit makes untrue.
+    void ShowAgainAfterEdit(std::string row_name) { shown_again_.push_back(std::move(row_name)); }
+
     // Removes the rows of the open document (the host lets go of them first) and forgets a
     // pending run of the dependency rules.
     void CloseEditor();
@@ -91,6 +102,9 @@ class TInsDevices {
     EditorHost* host_ = nullptr;
     DependencyTimer* timer_ = nullptr;
     std::string build_failure_;
+    // The values the rows read from the images at the last build or edit, in display order.
+    std::vector<std::string> stored_values_;
+    std::vector<std::string> shown_again_;
 };
 
 }  // namespace vertanum

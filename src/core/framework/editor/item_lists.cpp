@@ -42,6 +42,14 @@ ItemList NumberItems(int first, int last) {
     });
 }
 
+ItemList NoneThenNumbers(const std::string& none, int last) {
+    return SharedItems("none+1.." + std::to_string(last) + ":" + none, [&] {
+        std::vector<std::string> items{none};
+        for (int n = 1; n <= last; ++n) items.push_back(std::to_string(n));
+        return items;
+    });
+}
+
 ItemList MakeItems(std::vector<std::string> items) {
     return std::make_shared<const std::vector<std::string>>(std::move(items));
 }

@@ -14,6 +14,9 @@ using ItemList = std::shared_ptr<const std::vector<std::string>>;
 // The numbers `first` to `last` as decimal texts; one list per range for the program's life.
 ItemList NumberItems(int first, int last);
 
+// A "none" item followed by the numbers 1 to `last`: an item's position is the number stored.
+ItemList NoneThenNumbers(const std::string& none, int last);
+
 // A list kept under `key` for the program's life, made by `make` the first time it is asked for.
 ItemList SharedItems(const std::string& key, const std::function<std::vector<std::string>()>& make);
 

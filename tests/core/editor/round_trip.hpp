@@ -1,0 +1,139 @@
+#pragma once
+
+// The round trip that proves a map's table: every value row takes every one of its values (a
+// check row both states, a pick row every item, a row without items the texts the plan gives it),
+// the document is saved and reopened, and each row must show what was chosen. Rows get different
+// values in the same pass, so two rows that wrongly share a bit or a byte overwrite each other
+// and show it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "editor_fixture.hpp"
+#include "support/temp_folder.hpp"
+
+namespace vertanum::testing {
+
+struct RoundTripPlan {
+    // Rows whose shown value is not what was chosen, as their map documents.
+    std::set<std::string> excepted;
+    // Rows applied before all others in each pass (their edits also set other rows).
+    std::vector<std::string> first;
+    // Rows that show the same bit as another row: they take that row's item in every pass.
+    std::map<std::string, std::string> same_bit_as;
+    // The values of a row without items (a mask or a text row), in the order they are taken.
+    std::function<std::vector<std::string>(const Row&)> free_values;
+};
+
+struct ValueRow {
+    std::string name;
+    std::vector<std::string> items;
+    std::size_t order = 0;  // decides the item of a pass
+};
+
+inline std::vector<ValueRow> ValueRowsOf(const RowModel& rows, const RoundTripPlan& plan) {
+    std::vector<ValueRow> out;
+    std::map<std::string, std::size_t> order;
+    rows.ForEach([&](const Row& row, int) {
+        if (row.Kind() == RowKind::Text) return;  // headings
+        if (plan.excepted.count(row.Name())) return;
+        ValueRow v{row.Name(), {}, out.size()};
+        v.items = row.Kind() == RowKind::Check ? std::vector<std::string>{"0", "1"} : row.Items();
+        if (v.items.empty() && plan.free_values) v.items = plan.free_values(row);
+        if (v.items.empty()) {
+            ADD_FAILURE() << "no values for the row " << row.Name();
+            return;
+        }
+        order[v.name] = v.order;
+        out.push_back(std::move(v));
+    });
+    for (ValueRow& v : out) {
+        auto it = plan.same_bit_as.find(v.name);
+        if (it != plan.same_bit_as.end()) v.order = order.at(it->second);
+    }
+    std::stable_partition(out.begin(), out.end(), [&](const ValueRow& v) {
+        return std::find(plan.first.begin(), plan.first.end(), v.name) != plan.first.end();
+    });
+    return out;
+}
+
+// A document whose image stays as the edits left it when the editor is built over it again, so
+// that most passes decode what was encoded without a file in between.
+class KeptImage : public TDevices {
+  public:
+    explicit KeptImage(const TDevices& model) : TDevices(model.Context()) {
+        Name = model.Name;
+        FirmwareImage = model.FirmwareImage;
+        EepromImage = model.EepromImage;
+    }
+    std::string ClassName() const override { return "KeptImage"; }
+    std::int32_t LoadFactoryImage() override { return 0; }
+};
+
+// Runs the round trip on the map at `position` and reports every row that does not show its
+// choice. Passes with check rows, every 64th pass and the passes that set rows apart go through
+// saving and reopening the file; the others rebuild the editor from the image. Returns the number
+// of value rows walked.
+inline std::size_t RoundTrip(int position, const RoundTripPlan& plan) {
+    TempFolder dir;
+    const std::string path = dir.Path("round.qcf");
+    OpenEditor open(position);
+    EXPECT_EQ(open.result, 0);
+    KeptImage kept(open.Model());
+    const std::vector<ValueRow> rows = ValueRowsOf(open.Rows(), plan);
+    std::size_t longest = 0;
+    for (const ValueRow& v : rows) longest = std::max(longest, v.items.size());
+
+    // Passes 0 .. longest-1 walk every item of every row (row k starts at item k); then one pass
+    // per bit of the row's order, choosing item 0 or 1, sets apart any two rows.
+    std::size_t order_bits = 1;
+    while ((std::size_t{1} << order_bits) < rows.size()) ++order_bits;
+    const std::size_t passes = longest + order_bits;
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        std::map<std::string, std::string> chosen;
+        for (const ValueRow& v : rows) {
+            std::size_t item = 0;
+            if (pass < longest) {
+                if (pass >= v.items.size()) continue;
+                item = (pass + v.order) % v.items.size();
+            } else {
+                item = (v.order >> (pass - longest)) & 1u;
+            }
+            const std::string& text = v.items[item];
+            std::string error;
+            open.Editor().ApplyEditor(v.name, text, error, kept);
+            EXPECT_EQ(error, "") << v.name << "=" << text;
+            chosen[v.name] = text;
+        }
+        const bool through_file = pass < 2 || pass % 64 == 0 || pass >= longest;
+        if (through_file) {
+            open.Model().FirmwareImage = kept.FirmwareImage;
+            open.Model().EepromImage = kept.EepromImage;
+            open.Model().FileName = path;
+            EXPECT_EQ(open.Model().SaveConfig(), 0);
+            EXPECT_EQ(open.Editor().BuildEditor(open.host, open.Model()), 0);
+            kept.FirmwareImage = open.Model().FirmwareImage;
+            kept.EepromImage = open.Model().EepromImage;
+        } else {
+            EXPECT_EQ(open.Editor().BuildEditor(open.host, kept), 0);
+        }
+        for (const auto& [name, text] : chosen) {
+            const Row* row = open.Rows().Find(name);
+            if (!row) {
+                ADD_FAILURE() << "no row " << name << " after pass " << pass;
+                continue;
+            }
+            EXPECT_EQ(row->Value(), text) << name << " in pass " << pass;
+        }
+        if (::testing::Test::HasFailure()) break;
+    }
+    return rows.size();
+}
+
+}  // namespace vertanum::testing
