@@ -126,14 +126,28 @@ std::vector<CableEntry> CableFile::Gpio() const {
     return found;
 }
 
-CableDefinition CableFile::FtdiWiring(const std::string& serial) const {
+CableDefinition CableDefinition::MpsseWiring() {
+    CableDefinition definition;
+    definition.Of(CableLine::Sck) = {0, false};
+    definition.Of(CableLine::Mosi) = {1, false};
+    definition.Of(CableLine::Miso) = {2, false};
+    definition.Of(CableLine::Reset) = {3, false};
+    definition.Of(CableLine::LoopDrive1) = {4, false};
+    definition.Of(CableLine::LoopSense1) = {5, false};
+    definition.Of(CableLine::LoopDrive2) = {6, false};
+    definition.Of(CableLine::LoopSense2) = {7, false};
+    return definition;
+}
+
+CableDefinition CableFile::FtdiWiring(const std::string& serial, bool mpsse) const {
     const CableEntry* general = nullptr;
     for (const auto& entry : entries) {
         if (entry.kind != CableEntry::Kind::Ftdi) continue;
         if (!serial.empty() && entry.name == serial) return entry.wiring;
         if (entry.name.empty() && general == nullptr) general = &entry;
     }
-    return general != nullptr ? general->wiring : CableDefinition::LptWiring();
+    if (general != nullptr) return general->wiring;
+    return mpsse ? CableDefinition::MpsseWiring() : CableDefinition::LptWiring();
 }
 
 CableFile ParseCableFile(std::string_view text, const std::string& source) {

@@ -51,6 +51,10 @@ struct CableDefinition {
     // register (DRIVE1 0, DRIVE2 1, SCK 4, MOSI 5, RESET 7) and the three inputs on the bits the
     // parallel cable leaves free (SENSE1 2, SENSE2 3, MISO 6).
     static CableDefinition LptWiring();
+    // The serial engine's wiring on an FTDI H-series chip: SCK, MOSI, MISO on ADBUS0–2 (fixed
+    // by the chip), RESET on ADBUS3, the loop-back DRIVE1/SENSE1 on ADBUS4/5 and DRIVE2/SENSE2
+    // on ADBUS6/7.
+    static CableDefinition MpsseWiring();
 };
 
 // One cable of the user's cable file.
@@ -72,8 +76,9 @@ struct CableFile {
 
     std::vector<CableEntry> Gpio() const;
     // The section for the FTDI device with this serial number, else the general [ftdi] one, else
-    // the parallel cable's wiring.
-    CableDefinition FtdiWiring(const std::string& serial) const;
+    // the chip's own wiring: the serial engine's on the H series (`mpsse`), the parallel
+    // cable's otherwise.
+    CableDefinition FtdiWiring(const std::string& serial, bool mpsse = false) const;
 };
 
 // Reads the text of a cable file; `source` names it in the problems.

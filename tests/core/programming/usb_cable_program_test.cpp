@@ -36,7 +36,12 @@ CableDefinition ShuffledWiring() {
 struct UsbRun {
     int position;
     CableDefinition wiring;
+    FtdiDeviceInfo device = SimulatedFtdiLibrary::Ft232r();
+    FtdiChip chip = FtdiChip::Ft232r;
 };
+
+// The half bit the link asks for in these runs: a factory-fresh chip on a 1 MHz clock.
+constexpr double kRunPhaseUs = 2.5;
 
 class EveryModelOnUsb : public ::testing::TestWithParam<UsbRun> {};
 
@@ -44,6 +49,8 @@ std::vector<UsbRun> Runs() {
     std::vector<UsbRun> runs;
     for (int position = 0; position < 23; ++position) {
         runs.push_back({position, CableDefinition::LptWiring()});
+        runs.push_back({position, CableDefinition::MpsseWiring(), SimulatedFtdiLibrary::Ft232h(),
+                        FtdiChip::Ft232h});
     }
     for (const FamilyFacts& facts : Families()) runs.push_back({facts.position, ShuffledWiring()});
     return runs;
@@ -62,7 +69,8 @@ TEST_P(EveryModelOnUsb, ProgramsTheChipAsThroughTheParallelCable) {
     const auto flash = model.FirmwareImage;
     const auto eeprom = model.EepromImage;
 
-    FtdiSimulationSession session(ChipOfModel(model), {}, {}, run.wiring);
+    FtdiSimulationSession session(ChipOfModel(model), {}, {}, run.wiring, run.device, run.chip);
+    session.Backend().SetMinimumPhase(kRunPhaseUs);
     RecordingDisplay display;
     RecordingMessages run_messages;
     RecordingFrontEnd front_end;
@@ -84,13 +92,18 @@ TEST_P(EveryModelOnUsb, ProgramsTheChipAsThroughTheParallelCable) {
     EXPECT_FALSE(chip.ProgrammingEnabled());
     EXPECT_EQ(chip.IgnoredWhileBusy(), 0u) << "an instruction came while the chip was busy";
     EXPECT_TRUE(session.Backend().Problems().empty());
+    EXPECT_GE(session.Library().ShortestSckPhase(), kRunPhaseUs - 1e-6)
+        << "an SCK phase shorter than the link asked for";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllRegisteredModels, EveryModelOnUsb, ::testing::ValuesIn(Runs()),
                          [](const ::testing::TestParamInfo<UsbRun>& param) {
                              vertanum::testing::Models models;
-                             return models.At(param.param.position).ClassName() +
-                                    (param.param.wiring == CableDefinition::LptWiring()
+                             const UsbRun& run = param.param;
+                             return models.At(run.position).ClassName() +
+                                    (run.chip == FtdiChip::Ft232h ? "_Mpsse" : "") +
+                                    (run.wiring == CableDefinition::LptWiring() ||
+                                             run.wiring == CableDefinition::MpsseWiring()
                                          ? std::string()
                                          : "_Shuffled");
                          });
@@ -110,8 +123,9 @@ Shape ShapeOf(const SpiTrace& trace) {
     auto end = [&] {
         if (bytes == 0) return;
         ++shape.instructions;
-        // 16 states a byte and the SCK-low one after the last byte written.
-        shape.chunks += (bytes * 16 + 1 + kFtdiChunk - 1) / kFtdiChunk;
+        // 16 phases a byte and the SCK-low one after the last byte written.
+        const std::uint64_t states = (bytes * 16 + 1) * BitbangStatesPerPhase(kFtdiDefaultPhaseUs);
+        shape.chunks += (states + kFtdiChunk - 1) / kFtdiChunk;
         bytes = 0;
     };
     for (const SpiEvent& e : trace.Events()) {
