@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev libgl-dev fonts-dejavu-core
     qt6-multimedia-dev fonts-liberation
     qt6-translations-l10n  # Qt's own dialogs (open, save, print) in Russian
-    libgpiod-dev libftdi1-dev
+    libftdi1-dev
 )
 
 missing=()
