@@ -81,6 +81,11 @@ std::vector<std::string> CablePorts::Problems() const {
     return all;
 }
 
+std::string CablePorts::SelectedPortProblem() {
+    PortBackend* kind = Selected();
+    return kind != nullptr ? kind->SelectedPortProblem() : "Порт не выбран.";
+}
+
 void CablePorts::LetGo() {
     for (auto& kind : kinds_) kind->LetGo();
 }

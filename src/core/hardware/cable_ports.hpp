@@ -26,6 +26,7 @@ class CablePorts : public PortBackend {
     void SetPin(std::uint8_t pin, bool level) override;
     bool GetPin(std::uint8_t pin) override;
     std::vector<std::string> Problems() const override;
+    std::string SelectedPortProblem() override;
     void LetGo() override;
     std::string PortName() override;
     std::string PortKey() override;

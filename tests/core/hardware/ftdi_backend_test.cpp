@@ -108,8 +108,14 @@ class FakeFtdi : public FtdiLibrary {
     FakeUsb& u_;
 };
 
+// Every device on the parallel cable's wiring.
 CableFile Lpt() {
-    return {};
+    CableFile file;
+    CableEntry entry;
+    entry.kind = CableEntry::Kind::Ftdi;
+    entry.wiring = CableDefinition::LptWiring();
+    file.entries.push_back(entry);
+    return file;
 }
 
 // States in each half bit at the default phase.
@@ -405,7 +411,7 @@ TEST(UsbCableClock, OpeningSendsTheModeTheDivisorAndThePins) {
         EXPECT_EQ(session.Library().Requests()[1], (FtdiRequest{kSioSetBitmode, 0x02 << 8, 1}));
         // 2.5 µs at 60 MHz: 150 clocks, the divisor 149.
         const std::vector<std::uint8_t> expected = {0xAA, 0x8A, 0x97, 0x8D, 0x85, 0x86,
-                                                    149,  0,    0x80, 0x08, 0x5B};
+                                                    149,  0,    0x80, 0x08, 0x0B};
         EXPECT_EQ(session.Library().Written(), expected);
         EXPECT_TRUE(session.Backend().UsesMpsse());
         EXPECT_DOUBLE_EQ(session.Backend().PhaseMicroseconds(), 2.5);
