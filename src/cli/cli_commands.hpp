@@ -24,6 +24,7 @@ int RunShow(const std::vector<std::string>& args);
 int RunSet(const std::vector<std::string>& args);
 int RunReport(const std::vector<std::string>& args);
 int RunProgram(const std::vector<std::string>& args);
+int RunCableTest(const std::vector<std::string>& args);
 
 extern const char* const kModelsUsage;
 extern const char* const kNewUsage;
@@ -33,6 +34,7 @@ extern const char* const kExportHexUsage;
 extern const char* const kShowUsage;
 extern const char* const kSetUsage;
 extern const char* const kReportUsage;
+extern const char* const kCableTestUsage;
 // Built from the table of the faults each model's sequence can meet.
 const char* ProgramUsage();
 

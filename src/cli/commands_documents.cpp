@@ -21,6 +21,7 @@ const std::vector<Command>& Commands() {
         {"set", RunSet, kSetUsage},
         {"report", RunReport, kReportUsage},
         {"program", RunProgram, ProgramUsage()},
+        {"cable-test", RunCableTest, kCableTestUsage},
     };
     return commands;
 }

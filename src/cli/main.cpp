@@ -26,6 +26,8 @@ void Usage(std::ostream& out) {
            "  program (FILE | --new MODEL) --port sim[:ОПЦИИ] | N [--trace FILE]\n"
            "                                               программирование устройства\n"
            "                                               (опции: program --help)\n"
+           "  cable-test --port ПОРТ [--chip avr|at89s53]  проверка кабеля без записи в\n"
+           "                                               микросхему\n"
            "\n"
            "show, dump, report, export-hex и program принимают [--set NAME=VALUE]…: правки\n"
            "по порядку, как в таблице параметров, без сохранения файла; отклонённая правка\n"

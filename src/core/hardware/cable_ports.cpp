@@ -100,6 +100,11 @@ std::string CablePorts::PortKey() {
     return kind != nullptr ? kind->PortKey() : std::string();
 }
 
+std::string CablePorts::PortDescription() {
+    PortBackend* kind = Selected();
+    return kind != nullptr ? kind->PortDescription() : std::string();
+}
+
 SpiBytePath* CablePorts::BytePath() {
     PortBackend* kind = Selected();
     return kind != nullptr ? kind->BytePath() : nullptr;

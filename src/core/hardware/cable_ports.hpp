@@ -30,6 +30,7 @@ class CablePorts : public PortBackend {
     void LetGo() override;
     std::string PortName() override;
     std::string PortKey() override;
+    std::string PortDescription() override;
     SpiBytePath* BytePath() override;
 
   private:

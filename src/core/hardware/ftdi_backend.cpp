@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <tuple>
 
@@ -238,9 +239,14 @@ class Libftdi : public FtdiLibrary {
 
 std::string DeviceName(const FtdiDeviceInfo& device) {
     std::string name = std::string("USB ") + FtdiProductName(device.product) + " ";
-    if (!device.serial.empty()) return name + device.serial;
-    return name + "(без серийного номера" +
-           (device.place.empty() ? std::string() : ", шина " + device.place) + ")";
+    if (!device.serial.empty()) {
+        name += device.serial;
+    } else {
+        name += "(без серийного номера" +
+                (device.place.empty() ? std::string() : ", шина " + device.place) + ")";
+    }
+    if (!device.description.empty()) name += " «" + device.description + "»";
+    return name;
 }
 
 // Where the serial engine wants its lines; a cable file that says otherwise cannot be run.
@@ -408,6 +414,22 @@ std::string FtdiBackend::PortKey() {
         place += other.serial.empty() && other.product == device.product ? 1 : 0;
     }
     return std::string("ftdi:") + FtdiProductName(device.product) + "#" + std::to_string(place + 1);
+}
+
+std::string FtdiBackend::PortDescription() {
+    if (selected_ < 0) return {};
+    const FtdiDeviceInfo& device = ports_[static_cast<std::size_t>(selected_)].device;
+    std::string text = std::string("libftdi1, ") + FtdiProductName(device.product);
+    if (!device.description.empty()) text += " «" + device.description + "»";
+    if (Claimed() == nullptr) return text;
+    char phase[32];
+    std::snprintf(phase, sizeof phase, "%.2f", PhaseMicroseconds());
+    if (mpsse_) {
+        return text + ", MPSSE (SCK от делителя " +
+               std::to_string(MpsseDivisor(Phase(), master_mhz_)) + "), полупериод SCK " + phase +
+               " мкс";
+    }
+    return text + ", синхронный bit-bang (состояние 1 мкс), полупериод SCK " + phase + " мкс";
 }
 
 std::uint8_t FtdiBackend::OutputMask(const Port& port) const {

@@ -135,6 +135,7 @@ class FtdiBackend : public PortBackend, public SpiBytePath {
     void LetGo() override;
     std::string PortName() override;
     std::string PortKey() override;
+    std::string PortDescription() override;
     SpiBytePath* BytePath() override { return selected_ >= 0 ? this : nullptr; }
 
     void WriteByte(std::uint8_t value) override;

@@ -37,6 +37,7 @@ int ErrnoOr(int fallback) {
 class GpiodV1 : public GpioLibrary {
   public:
     explicit GpiodV1(const gpiod1::Api& api) : api_(api) {}
+    std::string Version() const override { return "libgpiod 1.x (libgpiod.so.2)"; }
     ~GpiodV1() override {
         for (auto& line : lines_.All()) {
             if (line.valid) api_.line_release(line.line);
@@ -130,6 +131,7 @@ class GpiodV1 : public GpioLibrary {
 class GpiodV2 : public GpioLibrary {
   public:
     explicit GpiodV2(const gpiod2::Api& api) : api_(api) {}
+    std::string Version() const override { return "libgpiod 2.x (libgpiod.so.3)"; }
     ~GpiodV2() override {
         for (auto& line : lines_.All()) {
             if (line.valid) api_.line_request_release(line.request);
@@ -481,6 +483,14 @@ std::string GpioBackend::PortName() {
     std::string name = "GPIO «" + port.cable.name + "» (" + port.info.name;
     if (!port.info.label.empty()) name += " [" + port.info.label + "]";
     return name + ")";
+}
+
+std::string GpioBackend::PortDescription() {
+    if (selected_ < 0) return {};
+    const Port& port = ports_[static_cast<std::size_t>(selected_)];
+    std::string text = library_->Version() + ", " + port.info.name;
+    if (!port.info.label.empty()) text += " [" + port.info.label + "]";
+    return text + ", линии по одной (полупериод SCK задает программа)";
 }
 
 std::string GpioBackend::PortKey() {

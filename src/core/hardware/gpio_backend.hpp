@@ -24,6 +24,8 @@ class GpioLibrary {
     virtual ~GpioLibrary() = default;
     // Why the library cannot be used at all; empty when it can.
     virtual std::string Unavailable() const = 0;
+    // "libgpiod 1.x" or "libgpiod 2.x".
+    virtual std::string Version() const { return "libgpiod"; }
     // The chip as the user names it: a path, a name, a label or a number.
     virtual int OpenChip(const std::string& chip, GpioChipInfo& info) = 0;
     virtual void CloseChip(int chip) = 0;
@@ -131,6 +133,7 @@ class GpioBackend : public PortBackend {
     void LetGo() override;
     std::string PortName() override;
     std::string PortKey() override;
+    std::string PortDescription() override;
 
   private:
     struct Port {

@@ -79,6 +79,10 @@ std::vector<std::string> PortProblems() {
     return g_backend != nullptr ? g_backend->Problems() : std::vector<std::string>{};
 }
 
+std::string GetPortDescription() {
+    return g_backend != nullptr ? g_backend->PortDescription() : std::string();
+}
+
 std::string SelectedPortProblem() {
     return g_backend != nullptr ? g_backend->SelectedPortProblem() : "Порт не открыт.";
 }

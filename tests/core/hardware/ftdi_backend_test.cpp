@@ -136,10 +136,10 @@ TEST(UsbCable, DevicesAreListedBySerialNumberAndKnownAgainInAnotherOrder) {
     ASSERT_TRUE(cable.Open());
     ASSERT_EQ(cable.PortCount(), 2);
     cable.SelectPort(1);
-    EXPECT_EQ(cable.PortName(), "USB FT232R A50285BI");
+    EXPECT_EQ(cable.PortName(), "USB FT232R A50285BI «FT232R USB UART»");
     EXPECT_EQ(cable.PortKey(), "ftdi:A50285BI");
     cable.SelectPort(2);
-    EXPECT_EQ(cable.PortName(), "USB FT232H FT9ZQ1");
+    EXPECT_EQ(cable.PortName(), "USB FT232H FT9ZQ1 «Single RS232-HS»");
     EXPECT_EQ(cable.PortKey(), "ftdi:FT9ZQ1");
     // A third cable plugged in: counted afresh, and the selection follows its device.
     usb.devices.push_back({kFt232rProduct, "A10000", "FT232R USB UART"});
