@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "environment/port_choice.hpp"
 #include "environment/port_settings.hpp"
 #include "hardware/cable_ports.hpp"
+#include "hardware/cable_self_test.hpp"
 #include "hardware/port_access.hpp"
 
 namespace vertanum::app {
@@ -70,6 +72,36 @@ TfrmSelectPort::TfrmSelectPort(int& lpt_port_number, PortSettings& settings, QWi
         height = problems_->geometry().bottom() + 12;
     }
     setFixedSize(width, height);
+    AddCableTest();
+}
+
+void TfrmSelectPort::AddCableTest() {
+    cable_test_ = new QPushButton("Проверить кабель", this);
+    cable_test_->setObjectName("btnCableTest");
+    cable_test_->setGeometry(16, 56, std::max(75, width() - 176 - 16 - 8), 25);
+    cable_test_->setEnabled(edt_select_port_->count() > 0);
+    cable_test_result_ = new QLabel(this);
+    cable_test_result_->setObjectName("lblCableTest");
+    cable_test_result_->setWordWrap(true);
+    cable_test_result_->setVisible(false);
+    connect(cable_test_, &QPushButton::clicked, this, &TfrmSelectPort::TestSelectedCable);
+}
+
+void TfrmSelectPort::TestSelectedCable() {
+    const int port = edt_select_port_->currentIndex() + 1;
+    if (port < 1) return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const hardware::CableTestReport report =
+        hardware::TestCable(static_cast<std::uint16_t>(port), hardware::CableTestTarget::Avr);
+    QGuiApplication::restoreOverrideCursor();
+    QStringList lines;
+    for (const std::string& line : report.lines) lines << QString::fromStdString(line);
+    const int inner = width() - 32;
+    const int top = problems_->isVisible() ? problems_->geometry().bottom() + 8 : 88;
+    cable_test_result_->setText(lines.join("\n"));
+    cable_test_result_->setGeometry(16, top, inner, cable_test_result_->heightForWidth(inner));
+    cable_test_result_->setVisible(true);
+    setFixedSize(width(), cable_test_result_->geometry().bottom() + 12);
 }
 
 void TfrmSelectPort::Accept() {

@@ -32,9 +32,14 @@ class TfrmSelectPort : public QDialog {
     QPushButton* btnSelectPortOk() const { return ok_; }
     QPushButton* btnSelectPortCancel() const { return cancel_; }
     QLabel* Problems() const { return problems_; }
+    // The cable test of the chosen port (nothing written to the target) and what it found.
+    QPushButton* btnCableTest() const { return cable_test_; }
+    QLabel* CableTestResult() const { return cable_test_result_; }
 
   private:
     void Accept();
+    void AddCableTest();
+    void TestSelectedCable();
 
     int& lpt_port_number_;
     PortSettings& settings_;
@@ -43,6 +48,8 @@ class TfrmSelectPort : public QDialog {
     QPushButton* cancel_ = nullptr;
     QLabel* problems_ = nullptr;
     QStringList keys_;  // of the items, in their order
+    QPushButton* cable_test_ = nullptr;
+    QLabel* cable_test_result_ = nullptr;
 };
 
 }  // namespace vertanum::app
