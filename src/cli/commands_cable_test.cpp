@@ -67,6 +67,7 @@ int RunCableTest(const std::vector<std::string>& raw) {
         return kExitFailed;
     }
     OpenTVicPort();
+    ReleaseCableOnInterrupt();
     if (const auto n = ParseAddress(*port_text); n && *n >= 1 && *n <= 255) {
         port = static_cast<std::uint16_t>(*n);
     } else {

@@ -323,7 +323,11 @@ std::string ChipProblem(const CableEntry& cable, int error) {
     if (error == EACCES || error == EPERM) {
         return start + " недоступна: нет доступа — " + kGpioAccessAdvice + ".";
     }
-    if (error == ENOENT || error == ENODEV) return start + " не найдена.";
+    if (error == ENOENT || error == ENODEV) {
+        return start +
+               " не найдена: проверьте chip = … в файле кабелей (список микросхем: "
+               "gpiodetect).";
+    }
     return start + " не открывается: " + std::strerror(error) + ".";
 }
 

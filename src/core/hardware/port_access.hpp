@@ -97,6 +97,9 @@ std::string GetPortName();
 std::string GetPortKey();
 // The bound backend's PortDescription; empty with nothing bound.
 std::string GetPortDescription();
+// From now on an interrupt (SIGINT, SIGTERM, SIGHUP) first gives the cable back, its outputs
+// made inputs, at the next use of the port, and then ends the process as the signal would.
+void ReleaseCableOnInterrupt();
 // The selected port's byte path, or nullptr.
 SpiBytePath* PortBytePath();
 

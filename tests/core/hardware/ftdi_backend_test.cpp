@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "hardware/clock.hpp"
@@ -487,4 +490,37 @@ TEST(UsbCableClock, AWaitIsIdleStatesInsideABitbangStream) {
             EXPECT_GE(session.Clock().ElapsedMicroseconds() - before, 2000.0);
         }
     }
+}
+
+namespace {
+
+// Says on stderr when the chip is put back into serial mode.
+class TellingFtdi : public FakeFtdi {
+  public:
+    using FakeFtdi::FakeFtdi;
+    int SetBitmode(std::uint8_t outputs, std::uint8_t mode) override {
+        if (mode == kFtdiModeReset) std::fprintf(stderr, "serial mode, outputs %d\n", outputs);
+        return FakeFtdi::SetBitmode(outputs, mode);
+    }
+};
+
+void InterruptedRun() {
+    static FakeUsb usb;
+    ScopedPortLibrary binding(
+        std::make_unique<FtdiBackend>(Lpt(), std::make_unique<TellingFtdi>(usb)));
+    OpenTVicPort();
+    SetLPTNumber(1);
+    ReleaseCableOnInterrupt();
+    SetPin(kPinReset, true);
+    std::raise(SIGINT);
+    SetPin(kPinSck, true);  // the run goes on until it next uses the port
+    std::fprintf(stderr, "still running\n");
+    std::exit(0);
+}
+
+}  // namespace
+
+// Ctrl-C in the middle of a run: the cable is given back before the process ends by the signal.
+TEST(UsbCableDeathTest, AnInterruptedRunGivesTheCableBackFirst) {
+    EXPECT_EXIT(InterruptedRun(), ::testing::KilledBySignal(SIGINT), "serial mode, outputs 0\n$");
 }
