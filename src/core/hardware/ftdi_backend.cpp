@@ -64,8 +64,7 @@ class Libftdi : public FtdiLibrary {
         bound = library_.Bind(find_all_, "ftdi_usb_find_all") && bound;
         bound = library_.Bind(list_free_, "ftdi_list_free") && bound;
         bound = library_.Bind(get_strings_, "ftdi_usb_get_strings") && bound;
-        bound = library_.Bind(open_desc_, "ftdi_usb_open_desc") && bound;
-        bound = library_.Bind(open_desc_index_, "ftdi_usb_open_desc_index") && bound;
+        bound = library_.Bind(open_dev_, "ftdi_usb_open_dev") && bound;
         bound = library_.Bind(close_, "ftdi_usb_close") && bound;
         bound = library_.Bind(set_bitmode_, "ftdi_set_bitmode") && bound;
         bound = library_.Bind(set_baudrate_, "ftdi_set_baudrate") && bound;
@@ -133,17 +132,37 @@ class Libftdi : public FtdiLibrary {
         if (!unavailable_.empty()) return -ENOSYS;
         context_ = new_();
         if (context_ == nullptr) return -ENOMEM;
-        const int opened =
-            device.serial.empty()
-                ? open_desc_index_(context_, kFtdiVendor, device.product, nullptr, nullptr,
-                                   device.index)
-                : open_desc_(context_, kFtdiVendor, device.product, nullptr, device.serial.c_str());
+        // The device is looked for here, not by ftdi_usb_open_desc: that gives up on the first
+        // device of the product whose serial number it cannot read, so an adapter without one
+        // would keep every other from opening.
+        ftdi_device_list* list = nullptr;
+        libusb_device* found = nullptr;
+        if (find_all_(context_, &list, kFtdiVendor, device.product) > 0) {
+            unsigned index = 0;
+            for (ftdi_device_list* item = list; item != nullptr; item = item->next, ++index) {
+                if (device.serial.empty()) {
+                    if (index == device.index) found = item->dev;
+                } else {
+                    char serial[128] = {};
+                    if (get_strings_(context_, item->dev, nullptr, 0, nullptr, 0, serial,
+                                     sizeof serial) >= 0 &&
+                        device.serial == serial) {
+                        found = item->dev;
+                    }
+                }
+                if (found != nullptr) break;
+            }
+        }
+        const int opened = found != nullptr ? open_dev_(context_, found) : -3;
+        if (list != nullptr) list_free_(&list);
         if (opened < 0) {
-            error_ = error_string_(context_);
+            error_ = found != nullptr ? error_string_(context_) : "устройство не найдено";
             free_(context_);
             context_ = nullptr;
-            // -3 not found, -4 libusb_open refused, -5 the interface is claimed elsewhere.
-            return opened == -3 ? -ENODEV : opened == -4 ? -EACCES : opened == -5 ? -EBUSY : -EIO;
+            // Not found; libusb_open refused (access); the interface claimed elsewhere or the
+            // kernel's serial driver not let go.
+            if (opened == -3 && found == nullptr) return -ENODEV;
+            return opened == -4 ? -EACCES : (opened == -5 || opened == -11) ? -EBUSY : -EIO;
         }
         usb_open_ = true;
         return 0;
@@ -222,8 +241,7 @@ class Libftdi : public FtdiLibrary {
     decltype(&ftdi_usb_find_all) find_all_ = nullptr;
     decltype(&ftdi_list_free) list_free_ = nullptr;
     decltype(&ftdi_usb_get_strings) get_strings_ = nullptr;
-    decltype(&ftdi_usb_open_desc) open_desc_ = nullptr;
-    decltype(&ftdi_usb_open_desc_index) open_desc_index_ = nullptr;
+    decltype(&ftdi_usb_open_dev) open_dev_ = nullptr;
     decltype(&ftdi_usb_close) close_ = nullptr;
     decltype(&ftdi_set_bitmode) set_bitmode_ = nullptr;
     decltype(&ftdi_set_baudrate) set_baudrate_ = nullptr;

@@ -79,7 +79,8 @@ class FtdiLibrary {
     // without a serial number is listed too. A device that cannot be looked at adds a sentence
     // to `problems`.
     virtual std::vector<FtdiDeviceInfo> List(std::vector<std::string>& problems) = 0;
-    // ftdi_usb_open_desc(_index): 0, or minus errno (EACCES: no access; EBUSY: another program
+    // ftdi_usb_find_all and ftdi_usb_open_dev on the device with this serial number (or at
+    // this index without one): 0, or minus errno (EACCES: no access; EBUSY: another program
     // holds it; ENODEV: gone).
     virtual int Open(const FtdiDeviceInfo& device) = 0;
     // The chip of the open device (ftdi_context.type).
