@@ -128,7 +128,7 @@ constexpr double kLinkPhaseUs = 2.5;
 // A whole Velkar run through the USB byte path into the simulated cable (the CPU it costs is
 // the benchmark's time), and the wall time a real one should take against the floor.
 void VelkarRunOnUsb(benchmark::State& state, bool mpsse, double round_trip_us) {
-    std::uint64_t transfers = 0, sent = 0, bytes = 0;
+    std::uint64_t transfers = 0, sent = 0, bytes = 0, waits = 0;
     double waits_us = 0, cable_us = 0;
     for (auto _ : state) {
         Document document(8);
@@ -149,9 +149,13 @@ void VelkarRunOnUsb(benchmark::State& state, bool mpsse, double round_trip_us) {
         sent = session.Backend().BytesSent();
         cable_us = session.Clock().ElapsedMicroseconds();
         bytes = 0;
+        waits = 0;
         waits_us = 0;
         for (const SpiEvent& e : trace.Events()) {
-            if (e.kind == SpiEvent::Kind::Wait) waits_us += e.value * kCountMicroseconds;
+            if (e.kind == SpiEvent::Kind::Wait) {
+                waits_us += e.value * kCountMicroseconds;
+                ++waits;
+            }
             if (e.kind == SpiEvent::Kind::Sent || e.kind == SpiEvent::Kind::Received) ++bytes;
         }
     }
@@ -165,6 +169,12 @@ void VelkarRunOnUsb(benchmark::State& state, bool mpsse, double round_trip_us) {
     state.counters["floor_s"] = floor_us / 1e6;
     state.counters["expected_s"] = expected_us / 1e6;
     state.counters["of_floor"] = expected_us / floor_us;
+    // Once the link hands its waits to the cable (Idle) wherever the cable can time them, the
+    // flush before each wait goes: on the FT232R's bit-bang one round trip a wait less.
+    if (!mpsse) {
+        state.counters["of_floor_waits_in_stream"] =
+            (expected_us - static_cast<double>(waits) * round_trip_us) / floor_us;
+    }
 }
 
 void BM_VelkarRunOnFt232r(benchmark::State& state) {
