@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "core/programming/programming_test_support.hpp"
 #include "devices/chip_of_model.hpp"
 #include "hardware/programming_run.hpp"
@@ -179,5 +181,33 @@ TEST(UsbCableRun, EachInstructionIsOneTransferWithTheParallelCablesClockEdges) {
         EXPECT_LE(transfers, shape.chunks + shape.pin_operations + 10)
             << shape.instructions << " instructions, " << shape.chunks << " chunks, "
             << shape.pin_operations << " pin operations";
+    }
+}
+
+// A USB cable that cannot be opened is named with its reason and the one thing to do, in the
+// run's own message, instead of the wiring being blamed; nothing is programmed.
+TEST(UsbCableRun, ACableThatCannotBeOpenedSaysWhyInTheRunsMessage) {
+    struct Case {
+        int error;
+        const char* said;
+    } cases[] = {{EBUSY, "занят другой программой"},
+                 {EACCES, "нет доступа — установите правило udev"},
+                 {ENODEV, "не подключен: подключите кабель"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        vertanum::testing::Models models;
+        TDevices& model = models.New(Families()[0].position);
+        model.FirmwareOrigin = resources::ResourceOrigin::UserFolder;
+        FtdiSimulationSession session(ChipOfModel(model));
+        session.Library().SetOpenError(c.error);
+        RecordingDisplay display;
+        RecordingMessages run_messages;
+        RecordingFrontEnd front_end;
+        EXPECT_EQ(ProgrammingRun(model, display, 1, run_messages, front_end), -1);
+        ASSERT_EQ(run_messages.Texts().size(), 1u);
+        const std::string text = run_messages.Texts()[0];
+        EXPECT_NE(text.find("USB FT232R SIM00001"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        EXPECT_EQ(session.Cable().BytesClocked(), 0u);
     }
 }
