@@ -323,6 +323,7 @@ struct KernelLine {
 struct Kernel {
     std::map<unsigned, KernelLine> lines;
     bool bias_supported = true;
+    bool writes_fail = false;  // the board's lines stopped taking levels
     int requests = 0;
     int chips_open = 0;
 };
@@ -381,7 +382,7 @@ gpiod1::Api Api() {
     api.line_release = [](gpiod1::Line* line) { Free(Offset(line)); };
     api.line_set_value = [](gpiod1::Line* line, int value) {
         KernelLine& held = g_kernel->lines[Offset(line)];
-        if (!held.requested || !held.output) {
+        if (!held.requested || !held.output || g_kernel->writes_fail) {
             errno = EPERM;
             return -1;
         }
@@ -501,7 +502,7 @@ gpiod2::Api Api() {
     };
     api.line_request_set_value = [](gpiod2::LineRequest*, unsigned offset, int value) {
         KernelLine& held = g_kernel->lines[offset];
-        if (!held.output) {
+        if (!held.output || g_kernel->writes_fail) {
             errno = EPERM;
             return -1;
         }
@@ -608,6 +609,32 @@ TEST(GpioLibraries, ABusyLineIsSaidAndAKernelWithoutBiasStillGivesTheInput) {
             EXPECT_EQ(cable.SelectedPortProblem(), "");
             EXPECT_TRUE(kernel.lines[9].requested);
             EXPECT_FALSE(kernel.lines[9].pulled_up);
+        }
+        EXPECT_TRUE(v2::g_live.empty());
+    }
+    g_kernel = nullptr;
+}
+
+// A line write that fails is not ignored: the cable says so and lets go of every line.
+TEST(GpioLibraries, AFailedWriteIsSaidAndTheLinesAreGivenBack) {
+    for (const Version& version : Versions()) {
+        SCOPED_TRACE(version.name);
+        Kernel kernel;
+        g_kernel = &kernel;
+        {
+            GpioBackend cable({FourLines()}, version.make());
+            cable.Open();
+            cable.SelectPort(1);
+            cable.SetPin(kPinReset, true);
+            kernel.writes_fail = true;
+            cable.SetPin(kPinSck, true);
+            ASSERT_EQ(cable.Problems().size(), 1u);
+            EXPECT_NE(cable.Problems()[0].find("линия SCK не переключается"), std::string::npos)
+                << cable.Problems()[0];
+            for (unsigned offset : {9u, 10u, 11u, 25u}) {
+                EXPECT_FALSE(kernel.lines[offset].requested) << offset;
+            }
+            EXPECT_NE(cable.SelectedPortProblem(), "");
         }
         EXPECT_TRUE(v2::g_live.empty());
     }
