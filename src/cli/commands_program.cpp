@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -54,6 +55,16 @@ constexpr const char* kProgramUsageHead =
     "      ports=N           число портов (1 по умолчанию)\n"
     "      cable-port=N      порт, к которому подключен кабель (1 по умолчанию;\n"
     "                        программируется всегда порт 1)\n"
+    "      clock=ГЦ          тактовая частота микросхемы в герцах вместо той, что дают\n"
+    "                        её fuse-биты и кварц платы; фазы SCK короче допустимого\n"
+    "                        для неё теряются, как на настоящей микросхеме\n"
+    "      clock=none        микросхема без тактового сигнала: не отвечает, MISO в нуле\n"
+    "      no-crystal        на плате нет кварца (или он не запускается)\n"
+    "      pin=НС            время одной операции с выводом порта, в наносекундах\n"
+    "                        (0 по умолчанию)\n"
+    "      state=programmed  микросхема такая, какой её оставила законченная запись\n"
+    "                        модели документа (fuse-биты действуют, lock-биты стоят)\n"
+    "      glitch=N          лишний импульс SCK после N байтов SPI\n"
     "  --trace FILE        записать обмен по SPI (байты, ожидания, уровни линий)\n"
     "  --set NAME=VALUE    правка параметра перед записью, как в таблице параметров\n"
     "                      (можно несколько; файл не изменяется; отклонённая правка\n"
@@ -333,6 +344,23 @@ int RunOnBoundPort(Session& session, std::uint16_t port, bool write_stand_in,
     return result == 1 ? kExitOk : kExitFailed;
 }
 
+// What the simulated chip saw of SCK phases too short for its clock.
+void ReportChipTiming(const SimulatedChip& chip) {
+    const SckTiming& timing = chip.Timing();
+    if (timing.violations == 0) return;
+    char shortest[32];
+    std::snprintf(shortest, sizeof shortest, "%.3f", timing.shortest_phase_us);
+    std::cerr << "имитация: фаз SCK короче допустимого для " << ChipName(chip.Type()) << " на "
+              << chip.ClockHz() / 1e6 << " МГц: " << timing.violations << " (самая короткая "
+              << shortest << " мкс";
+    if (timing.first_instruction) {
+        char opcode[8];
+        std::snprintf(opcode, sizeof opcode, "%02X", *timing.first_instruction);
+        std::cerr << ", первая в инструкции " << opcode;
+    }
+    std::cerr << "; потеряно фронтов: " << timing.edges_lost << ")\n";
+}
+
 // Every port and cable found, as the port dialog lists them, with the key that names each.
 int ListCablePorts() {
     RecordingMessages quiet;
@@ -401,8 +429,11 @@ int RunProgram(const std::vector<std::string>& raw) {
         if (!setup) return UsageError("program: " + error);
         WarnOfFaultsNotMet(*port_text, *session->model);
         SetPortFreeWaitDone(true);  // nobody else uses a simulated port
-        SimulationSession bench(setup->chip, setup->faults, setup->cable);
-        return RunOnBoundPort(*session, port, write_stand_in, trace_file);
+        auto bench = MakeBench(*setup, *session->model);
+        const int code = RunOnBoundPort(*session, port, write_stand_in, trace_file);
+        // Said where the chip holds the link to its timing (a clock given), not on every run.
+        if (setup->chip && setup->faults.enforce_timing) ReportChipTiming(bench->Chip());
+        return code;
     }
     if (!LoadPortLibrary(session->messages)) return kExitFailed;
     OpenTVicPort();

@@ -4,6 +4,7 @@
 
 #include "cli_support.hpp"
 #include "devices/chip_of_model.hpp"
+#include "hardware/sim/programmed_chip.hpp"
 
 namespace vertanum::cli {
 
@@ -12,6 +13,15 @@ using namespace hardware;
 namespace {
 std::optional<unsigned long> Number(const std::string& text) {
     return ParseAddress(text);
+}
+
+// A plain decimal number of at most 12 digits (hertz, nanoseconds).
+std::optional<double> Decimal(const std::string& text) {
+    if (text.empty() || text.size() > 12 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    return std::stod(text);
 }
 }  // namespace
 
@@ -111,6 +121,18 @@ std::optional<SimulatorSetup> ParseSimulator(const std::string& port_option, con
         } else if (key == "cable-port" && has_value && Number(value) && *Number(value) >= 1 &&
                    *Number(value) <= 3) {
             setup.cable.cable_port = static_cast<std::uint8_t>(*Number(value));
+        } else if (key == "clock" && has_value && (value == "none" || Decimal(value))) {
+            // A clock given is a clock checked: SCK phases too short for it are lost.
+            setup.faults.clock_hz = value == "none" ? 0.0 : *Decimal(value);
+            setup.faults.enforce_timing = true;
+        } else if (key == "no-crystal" && !has_value) {
+            setup.faults.no_crystal = true;
+        } else if (key == "pin" && has_value && Decimal(value)) {
+            setup.cable.pin_access_ns = *Decimal(value);
+        } else if (key == "glitch" && has_value && Number(value)) {
+            setup.cable.glitch_after_bytes = *Number(value);
+        } else if (key == "state" && value == "programmed") {
+            setup.programmed = true;
         } else {
             error = "неизвестная или неполная опция имитации: " + option +
                     " (список: vertanum-cli program --help)";
@@ -118,6 +140,14 @@ std::optional<SimulatorSetup> ParseSimulator(const std::string& port_option, con
         }
     }
     return setup;
+}
+
+std::unique_ptr<SimulationSession> MakeBench(const SimulatorSetup& setup, TDevices& model) {
+    if (setup.programmed && setup.chip) {
+        return std::make_unique<SimulationSession>(ChipLeftByRun(model, *setup.chip), setup.faults,
+                                                   setup.cable);
+    }
+    return std::make_unique<SimulationSession>(setup.chip, setup.faults, setup.cable);
 }
 
 }  // namespace vertanum::cli

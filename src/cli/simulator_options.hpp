@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ struct SimulatorSetup {
     std::optional<hardware::ChipType> chip;
     hardware::ChipFaults faults;
     hardware::CableOptions cable;
+    // The chip as a finished run of the document's model left it, not a new one.
+    bool programmed = false;
 };
 
 // A bit stuck at the level that the image does not have there, so the fault shows.
@@ -28,5 +31,10 @@ std::optional<hardware::StuckBit> StuckAgainstImage(hardware::ChipMemory memory,
 // unknown or incomplete option.
 std::optional<SimulatorSetup> ParseSimulator(const std::string& port_option, const TDevices& model,
                                              std::string& error);
+
+// The simulated bench `setup` describes, bound as the port library: with `programmed`, the
+// model's own sequence has run on its chip first.
+std::unique_ptr<hardware::SimulationSession> MakeBench(const SimulatorSetup& setup,
+                                                       TDevices& model);
 
 }  // namespace vertanum::cli

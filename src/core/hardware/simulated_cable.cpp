@@ -1,5 +1,7 @@
 #include "hardware/simulated_cable.hpp"
 
+#include <cmath>
+
 #include "hardware/sim/at89s53_chip.hpp"
 #include "hardware/sim/avr_chip.hpp"
 
@@ -17,7 +19,28 @@ std::uint16_t SimulatedCable::BaseAddress() {
     return selected_ < 4 ? kBases[selected_] : 0;
 }
 
+void SimulatedCable::SpendPinAccess() const {
+    if (options_.pin_access_ns <= 0.0) return;
+    Clock& clock = CurrentClock();
+    const double ticks = options_.pin_access_ns * clock.TicksPerMicrosecond() / 1000.0;
+    clock.WaitUntil(clock.Ticks() + static_cast<std::uint64_t>(std::llround(ticks)));
+}
+
+void SimulatedCable::Glitch(std::uint8_t data) {
+    // A pulse long enough for any clocked chip to take: 50 µs high, then 50 µs low.
+    glitched_ = true;
+    Clock& clock = CurrentClock();
+    const auto phase = static_cast<std::uint64_t>(std::llround(50.0 * clock.TicksPerMicrosecond()));
+    const bool reset = (data & 0x80) != 0;
+    const bool mosi = (data & 0x20) != 0;
+    chip_->SetLines(reset, true, mosi);
+    clock.WaitUntil(clock.Ticks() + phase);
+    chip_->SetLines(reset, false, mosi);
+    clock.WaitUntil(clock.Ticks() + phase);
+}
+
 void SimulatedCable::SetPin(std::uint8_t pin, bool level) {
+    SpendPinAccess();
     if (pin < 2 || pin > 9 || selected_ >= data_.size()) return;
     std::uint8_t& data = data_[selected_];
     const auto mask = static_cast<std::uint8_t>(1u << (pin - 2));
@@ -31,11 +54,16 @@ void SimulatedCable::SetPin(std::uint8_t pin, bool level) {
             return;
         }
     }
-    if (chip_ != nullptr)
-        chip_->SetLines((data & 0x80) != 0, (data & 0x10) != 0, (data & 0x20) != 0);
+    if (chip_ == nullptr) return;
+    chip_->SetLines((data & 0x80) != 0, (data & 0x10) != 0, (data & 0x20) != 0);
+    if (pin == kPinSck && !level && was && !glitched_ && options_.glitch_after_bytes &&
+        rising_edges_ == *options_.glitch_after_bytes * 8) {
+        Glitch(data);
+    }
 }
 
 bool SimulatedCable::GetPin(std::uint8_t pin) {
+    SpendPinAccess();
     if (selected_ >= data_.size()) return true;
     const std::uint8_t data = data_[selected_];
     if (pin >= 2 && pin <= 9) return ((data >> (pin - 2)) & 1u) != 0;
@@ -79,6 +107,16 @@ SimulationSession::SimulationSession(std::optional<ChipType> type, ChipFaults fa
     : scoped_clock_(clock_) {
     // The chip is made with the virtual clock current, so its reset time is on that clock.
     auto cable = MakeSimulatedCable(type, std::move(faults), options);
+    cable_ = cable.get();
+    binding_.emplace(std::move(cable));
+    OpenTVicPort();
+}
+
+SimulationSession::SimulationSession(std::unique_ptr<SimulatedChip> chip, ChipFaults faults,
+                                     CableOptions options)
+    : scoped_clock_(clock_) {
+    if (chip) chip->PowerUp(std::move(faults));
+    auto cable = std::make_unique<SimulatedCable>(std::move(chip), options);
     cable_ = cable.get();
     binding_.emplace(std::move(cable));
     OpenTVicPort();

@@ -15,6 +15,11 @@ struct CableOptions {
     std::optional<std::uint64_t> pulled_after_bytes;  // the cable comes off after N SPI bytes
     std::int16_t port_count = 1;
     std::uint8_t cable_port = 1;  // the port the cable is plugged into
+    // What one pin operation takes on the port's bus, in nanoseconds: the clock moves on by it
+    // with every pin set or read.
+    double pin_access_ns = 0.0;
+    // A stray SCK pulse reaches the chip once, after N whole bytes.
+    std::optional<std::uint64_t> glitch_after_bytes;
 };
 
 // The programming cable on a parallel port, with its loop-back lines and a socket for one
@@ -25,6 +30,8 @@ class SimulatedCable : public PortBackend {
                             CableOptions options = {});
 
     SimulatedChip* Chip() { return chip_.get(); }
+    // The chip out of the socket, to go on another bench.
+    std::unique_ptr<SimulatedChip> TakeChip() { return std::move(chip_); }
     const CableOptions& Options() const { return options_; }
     void SetLoopBack(bool present) { options_.loop_back = present; }
     // Whole bytes clocked on SCK so far, and whether the cable has come off.
@@ -43,6 +50,8 @@ class SimulatedCable : public PortBackend {
 
   private:
     bool OnCable() const { return selected_ == options_.cable_port; }
+    void SpendPinAccess() const;
+    void Glitch(std::uint8_t data);
 
     std::unique_ptr<SimulatedChip> chip_;
     CableOptions options_;
@@ -51,6 +60,7 @@ class SimulatedCable : public PortBackend {
     std::array<std::uint8_t, 4> data_{};  // the data register of each port (1 to 3)
     std::uint64_t rising_edges_ = 0;
     bool pulled_ = false;
+    bool glitched_ = false;
 };
 
 std::unique_ptr<SimulatedChip> MakeSimulatedChip(ChipType type, ChipFaults faults = {});
@@ -66,6 +76,9 @@ class SimulationSession {
   public:
     explicit SimulationSession(std::optional<ChipType> type, ChipFaults faults = {},
                                CableOptions options = {});
+    // A chip from another bench, powered up here with `faults`.
+    SimulationSession(std::unique_ptr<SimulatedChip> chip, ChipFaults faults,
+                      CableOptions options = {});
     ~SimulationSession();
     SimulationSession(const SimulationSession&) = delete;
     SimulationSession& operator=(const SimulationSession&) = delete;

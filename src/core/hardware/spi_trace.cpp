@@ -27,6 +27,9 @@ std::string EventText(const SpiEvent& e) {
         case SpiEvent::Kind::Clock:
             std::snprintf(buffer, sizeof buffer, "S%u", e.value);
             break;
+        case SpiEvent::Kind::TooShort:
+            std::snprintf(buffer, sizeof buffer, "!%u", e.value);
+            break;
     }
     return buffer;
 }
@@ -39,6 +42,7 @@ void SpiTrace::Record(SpiEvent::Kind kind, std::uint32_t value) {
 std::string SpiTrace::Text() const {
     std::string out;
     for (const auto& e : events_) {
+        if (e.kind == SpiEvent::Kind::TooShort) continue;
         if (!out.empty()) out += ' ';
         out += EventText(e);
     }

@@ -7,9 +7,10 @@
 namespace vertanum::hardware {
 
 // One thing the link did: a byte sent or received, a wait of the chip driver (its count), or a
-// RESET or SCK level set outside a byte.
+// RESET or SCK level set outside a byte; or an SCK phase (or period) the simulated chip found
+// too short for its clock (its length in nanoseconds).
 struct SpiEvent {
-    enum class Kind : std::uint8_t { Sent, Received, Wait, Reset, Clock };
+    enum class Kind : std::uint8_t { Sent, Received, Wait, Reset, Clock, TooShort };
     Kind kind;
     std::uint32_t value;
     std::uint64_t ticks;  // the clock when it happened
@@ -23,9 +24,10 @@ class SpiTrace {
     void Clear() { events_.clear(); }
 
     // "AC 53 <53 00 w20000 R1 S0": sent bytes in hex, received ones after "<", waits after "w",
-    // RESET and SCK levels after "R" and "S".
+    // RESET and SCK levels after "R" and "S": what the link did, without what the chip saw.
     std::string Text() const;
-    // One event a line with its time in microseconds since the first event.
+    // One event a line with its time in microseconds since the first event, also the phases too
+    // short for the chip ("!" and their length in nanoseconds).
     std::string TimedText(double ticks_per_microsecond) const;
     std::vector<std::uint8_t> SentBytes() const;
 

@@ -55,6 +55,47 @@ TEST(CliProgram, InjectedFaultsGiveTheirMessageAndExitOne) {
     }
 }
 
+// The chip's clock, the cable's pin time and the chip's state, as the simulator options set
+// them: what each run ends with.
+TEST(CliProgram, SimulatedClockPinTimeAndStateDecideTheRun) {
+    struct Row {
+        const char* model;
+        const char* port;
+        int exit_code;
+        const char* message;  // in stderr after "ошибка: "; empty for success
+    };
+    const Row rows[] = {
+        {"QV710P001", "sim:clock=none", 1, "Не удается начать программирование."},
+        // Far too slow for any SCK the link makes.
+        {"QIREL", "sim:clock=1000", 1, "Не удается начать программирование."},
+        // A port slow enough per pin meets the factory 1 MHz clock whatever the link waits.
+        {"QV710P001", "sim:clock=1000000,pin=2500", 0, ""},
+        {"QV710P001", "sim:state=programmed", 0, ""},
+        {"DORIMEN", "sim:state=programmed", 0, ""},
+        {"Velkar", "sim:state=programmed", 0, ""},
+        // Programmed before, the Dorimen chip runs on the board's crystal: without it, nothing.
+        {"DORIMEN", "sim:state=programmed,no-crystal", 1, "Не удается начать программирование."},
+        {"DORIMEN", "sim:no-crystal", 0, ""},  // a new chip runs on its own oscillator
+        // A locked AT90LS4433 hides its signature from the device-code check.
+        {"KRV", "sim:state=programmed", 1, "Не соответствует тип микросхемы."},
+    };
+    for (const Row& row : rows) {
+        auto r = RunCli({"program", "--new", row.model, "--port", row.port});
+        EXPECT_EQ(r.exit_code, row.exit_code) << row.model << " " << row.port << "\n" << r.err;
+        if (*row.message) {
+            EXPECT_NE(r.err.find(std::string("ошибка: ") + row.message), std::string::npos)
+                << row.port << "\n"
+                << r.err;
+        }
+    }
+    // What the chip saw of phases too short for it is said after the run.
+    auto slow = RunCli({"program", "--new", "QIREL", "--port", "sim:clock=1000"});
+    EXPECT_NE(slow.err.find("имитация: фаз SCK короче допустимого для ATtiny26"), std::string::npos)
+        << slow.err;
+    // A stray edge is taken (what the run makes of it is the link's business).
+    EXPECT_NE(RunCli({"program", "--new", "QIREL", "--port", "sim:glitch=4"}).exit_code, 2);
+}
+
 TEST(CliProgram, TraceWritesEverySpiEventWithItsTime) {
     TempFolder dir;
     const auto path = dir.Path("trace.txt");
@@ -69,8 +110,10 @@ TEST(CliProgram, TraceWritesEverySpiEventWithItsTime) {
 TEST(CliProgram, HelpListsTheSimulatorOptions) {
     auto r = RunCli({"program", "--help"});
     ASSERT_EQ(r.exit_code, 0);
-    for (const char* option : {"chip=", "no-cable", "no-echo", "signature=", "stuck-flash=",
-                               "stuck-eeprom=", "wrong-fuse", "wrong-lock", "pull=", "--trace"}) {
+    for (const char* option : {"chip=", "no-cable", "no-echo",
+                               "signature=", "stuck-flash=", "stuck-eeprom=", "wrong-fuse",
+                               "wrong-lock", "pull=", "clock=", "clock=none", "no-crystal",
+                               "pin=", "state=programmed", "glitch=", "--trace"}) {
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
     EXPECT_NE(RunCli({"--help"}).out.find("program (FILE | --new MODEL)"), std::string::npos);
@@ -85,6 +128,11 @@ TEST(CliProgram, WrongCallsAreUsageErrors) {
         {"program", "--new", "KRV", "--port", "sim:chip=Z80"},
         {"program", "--new", "KRV", "--port", "sim:stuck-flash=99999"},
         {"program", "--new", "Velkar", "--port", "sim:stuck-eeprom=0"},
+        {"program", "--new", "KRV", "--port", "sim:clock=fast"},
+        {"program", "--new", "KRV", "--port", "sim:clock=-1"},
+        {"program", "--new", "KRV", "--port", "sim:pin=1.5"},
+        {"program", "--new", "KRV", "--port", "sim:state=new"},
+        {"program", "--new", "KRV", "--port", "sim:glitch"},
     };
     for (const auto& call : calls) {
         auto r = RunCli(call);

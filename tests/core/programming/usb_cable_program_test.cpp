@@ -145,6 +145,8 @@ Shape ShapeOf(const SpiTrace& trace) {
                 end();
                 if (e.kind != SpiEvent::Kind::Wait) ++shape.pin_operations;
                 break;
+            case SpiEvent::Kind::TooShort:  // what the chip saw, not what the link did
+                break;
         }
     }
     end();

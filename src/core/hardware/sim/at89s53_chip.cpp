@@ -28,9 +28,15 @@ std::uint8_t At89s53SimChip::OnByte(std::uint8_t in) {
             if (!enabled_ && !faults_.no_echo && MicrosecondsSinceReset() >= kEnableAfterResetUs) {
                 enabled_ = true;
             }
-        } else if (enabled_ && (frame_[0] & 0x03) == 0x01 && !DropWhenBusy()) {
-            const std::uint32_t address = Address();
-            if (!ReadsLocked() && address < flash_.size()) out = flash_[address];
+        } else if (enabled_ && (frame_[0] & 0x03) == 0x01) {
+            if (DropWhenBusy()) {
+                // DATA polling: while a byte is written, a read answers the complement of the
+                // datum's bit 7; while the chip erases, it reads 00H.
+                out = erasing_ ? 0x00 : static_cast<std::uint8_t>(last_written_ ^ 0x80u);
+            } else {
+                const std::uint32_t address = Address();
+                if (!ReadsLocked() && address < flash_.size()) out = flash_[address];
+            }
         }
     } else if (index_ == 3) {
         index_ = 0;
@@ -48,13 +54,18 @@ void At89s53SimChip::Execute() {
     if ((b1 & 0x03) == 0x02) {
         if (WritesLocked()) return;
         StoreFlash(Address(), frame_[2]);
+        last_written_ = frame_[2];
+        erasing_ = false;
         StartBusy(kByteWriteUs);
     } else if ((b2 & 0x07) == 0x04) {
         EraseFlash();
         lock_ = 0xFF;
+        erasing_ = true;
         StartBusy(kEraseUs);
     } else {
         lock_ &= static_cast<std::uint8_t>(b2 | 0x1F);
+        last_written_ = 0xFF;
+        erasing_ = false;
         StartBusy(kLockWriteUs);
     }
 }

@@ -15,6 +15,16 @@ class At89s53SimChip : public SimulatedChip {
   protected:
     std::uint8_t OnByte(std::uint8_t in) override;
     void OnProgrammingReset() override { index_ = 0; }
+    // Serial programming runs on the crystal; the shift clock must stay below a fortieth of it.
+    double OwnClockHz() const override {
+        return faults_.no_crystal ? 0.0 : BoardCrystalHz(ChipType::AT89S53);
+    }
+    double MinimumPhaseCycles(double) const override { return 0.0; }
+    double MinimumPeriodCycles() const override { return 40.0; }
+    std::optional<std::uint8_t> CurrentInstruction() const override {
+        if (index_ == 0) return std::nullopt;
+        return frame_[0];
+    }
 
   private:
     std::uint32_t Address() const;
@@ -24,6 +34,8 @@ class At89s53SimChip : public SimulatedChip {
 
     std::array<std::uint8_t, 3> frame_{};
     int index_ = 0;
+    std::uint8_t last_written_ = 0xFF;
+    bool erasing_ = false;
 };
 
 }  // namespace vertanum::hardware

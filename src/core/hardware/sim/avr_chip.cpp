@@ -12,9 +12,65 @@ constexpr double kEnableAfterResetUs = 20000.0;
 AvrSimChip::AvrSimChip(const AvrModel& model, ChipFaults faults)
     : SimulatedChip(model.type, false, model.flash_bytes, model.eeprom_bytes, std::move(faults)),
       model_(model),
-      page_buffer_(model.page_words * 2, 0xFF) {
+      page_buffer_(model.page_words * 2, 0xFF),
+      running_fuse_(model.fuse_initial),
+      running_fuse_high_(model.fuse_high_initial) {
     fuse_ = model.fuse_initial;
     fuse_high_ = model.fuse_high_initial;
+}
+
+void AvrSimChip::OnProgrammingLeft() {
+    running_fuse_ = fuse_;
+    running_fuse_high_ = fuse_high_;
+}
+
+double AvrSimChip::OwnClockHz() const {
+    const double crystal = faults_.no_crystal ? 0.0 : BoardCrystalHz(model_.type);
+    switch (model_.type) {
+        case ChipType::ATmega8:
+        case ChipType::ATtiny26: {
+            // CKSEL3..0: 0000 an external clock, 0001..0100 the calibrated internal RC
+            // oscillator at 1, 2, 4 or 8 MHz, 0101..1000 an external RC network, 1001..1111 a
+            // crystal or resonator. The ATtiny26's PLLCK with CKSEL 0001 runs it at 16 MHz.
+            const unsigned cksel = running_fuse_ & 0x0Fu;
+            if (model_.type == ChipType::ATtiny26 && cksel == 1 && (running_fuse_ & 0x80u) == 0) {
+                return 16e6;
+            }
+            if (cksel >= 1 && cksel <= 4) return 1e6 * static_cast<double>(1u << (cksel - 1));
+            if (cksel >= 9) return crystal;
+            return 0.0;  // no external clock or RC network on these boards
+        }
+        case ChipType::AT90LS4433:
+        case ChipType::ATmega161:
+            // No internal oscillator: CKSEL 000 (and 001 on the AT90S4433) an external clock,
+            // the others a crystal or resonator.
+            if ((running_fuse_ & 0x07u) == 0) return 0.0;
+            if (model_.type == ChipType::AT90LS4433 && (running_fuse_ & 0x07u) == 1) return 0.0;
+            return crystal;
+        case ChipType::AT89S53:
+            return crystal;
+    }
+    return 0.0;
+}
+
+bool AvrSimChip::SerialProgrammingAllowed() const {
+    switch (model_.type) {
+        case ChipType::ATmega8:  // RSTDISBL bit 7, SPIEN bit 5 of the high fuse
+            return (running_fuse_high_ & 0x80u) != 0 && (running_fuse_high_ & 0x20u) == 0;
+        case ChipType::ATtiny26:  // RSTDISBL bit 4, SPIEN bit 3 of the high fuse
+            return (running_fuse_high_ & 0x10u) != 0 && (running_fuse_high_ & 0x08u) == 0;
+        case ChipType::ATmega161:
+        case ChipType::AT90LS4433:  // SPIEN bit 5 of the one fuse byte
+            return (running_fuse_ & 0x20u) == 0;
+        case ChipType::AT89S53:
+            return true;
+    }
+    return true;
+}
+
+std::optional<std::uint8_t> AvrSimChip::CurrentInstruction() const {
+    if (index_ == 0) return std::nullopt;
+    return frame_[0];
 }
 
 std::uint32_t AvrSimChip::WordAddress() const {
@@ -27,7 +83,8 @@ std::uint8_t AvrSimChip::OnByte(std::uint8_t in) {
     ++index_;
     std::uint8_t out = enabled_ ? in : 0xFF;
     if (index_ == 2 && frame_[0] == 0xAC && frame_[1] == 0x53 && !enabled_) {
-        if (!faults_.no_echo && MicrosecondsSinceReset() >= kEnableAfterResetUs) {
+        if (!faults_.no_echo && SerialProgrammingAllowed() &&
+            MicrosecondsSinceReset() >= kEnableAfterResetUs) {
             enabled_ = true;
             out = 0x53;
         }
@@ -62,6 +119,10 @@ std::uint8_t AvrSimChip::ReadAnswer() {
         case 0x30: {
             const auto& signature = faults_.signature ? *faults_.signature : model_.signature;
             const unsigned index = frame_[2] & 3u;
+            // The AT90S4433's signature is not readable in lock mode 3; such a locked AT90S
+            // part answers each signature byte's own address (00 01 02).
+            if (model_.classic_fuse_encoding && ReadsLocked())
+                return static_cast<std::uint8_t>(index);
             return index < 3 ? signature[index] : 0xFF;
         }
         case 0x50:
@@ -105,6 +166,8 @@ void AvrSimChip::Execute() {
                                                       (b2 & model_.fuse_writable));
                     StartBusy(model_.fuse_write_us);
                 }
+            } else if ((b2 == 0xA0 || b2 == 0xA8) && FusesLocked()) {
+                StartBusy(model_.fuse_write_us);  // the write runs and changes nothing
             } else if (b2 == 0xA0) {
                 fuse_ = static_cast<std::uint8_t>((fuse_ & ~model_.fuse_writable) |
                                                   (value & model_.fuse_writable));
@@ -129,9 +192,15 @@ void AvrSimChip::Execute() {
                 // Programming only clears bits; without an erase first the old ones stay.
                 StoreFlash(address, static_cast<std::uint8_t>(flash_[address] & frame_[3]));
                 StartBusy(model_.flash_write_us);
+            } else if (half == 0) {
+                // The page buffer takes whole words: the low byte is held until the high byte
+                // of its word comes, so it must be loaded first.
+                pending_low_ = frame_[3];
             } else {
                 const std::uint32_t offset = WordAddress() & (model_.page_words - 1);
-                page_buffer_[offset * 2 + half] = frame_[3];
+                page_buffer_[offset * 2] = pending_low_;
+                page_buffer_[offset * 2 + 1] = frame_[3];
+                pending_low_ = 0xFF;
             }
             return;
         }

@@ -45,11 +45,20 @@ class AvrSimChip : public SimulatedChip {
   protected:
     std::uint8_t OnByte(std::uint8_t in) override;
     void OnProgrammingReset() override { index_ = 0; }
+    void OnProgrammingLeft() override;
+    double OwnClockHz() const override;
+    std::optional<std::uint8_t> CurrentInstruction() const override;
 
   private:
     std::uint8_t ReadAnswer();
     void Execute();
     bool WritesLocked() const { return (lock_ & model_.lb1) == 0; }
+    // Lock modes 2 and 3 also freeze the fuses on the ATmega and ATtiny parts; the AT90S4433
+    // freezes them for parallel programming only.
+    bool FusesLocked() const { return WritesLocked() && !model_.classic_fuse_encoding; }
+    // A chip whose running fuses disable its RESET pin or its serial interface never enters
+    // serial programming.
+    bool SerialProgrammingAllowed() const;
     bool ReadsLocked() const { return WritesLocked() && (lock_ & model_.lb2) == 0; }
     std::uint32_t WordAddress() const;
 
@@ -57,6 +66,11 @@ class AvrSimChip : public SimulatedChip {
     std::array<std::uint8_t, 4> frame_{};
     int index_ = 0;
     std::vector<std::uint8_t> page_buffer_;
+    // A page load's low byte waits here until the word's high byte comes.
+    std::uint8_t pending_low_ = 0xFF;
+    // The fuses the chip runs by: those written take effect when programming mode is left.
+    std::uint8_t running_fuse_;
+    std::uint8_t running_fuse_high_;
 };
 
 }  // namespace vertanum::hardware

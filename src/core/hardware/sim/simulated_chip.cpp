@@ -2,10 +2,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "hardware/clock.hpp"
+#include "hardware/spi_trace.hpp"
 
 namespace vertanum::hardware {
+
+double BoardCrystalHz(ChipType type) {
+    // Neither the devices' documents nor their programming sequences name the crystals; these
+    // are the UART crystals such boards carry, within what the fuses each sequence writes allow:
+    // the LS part runs up to 4 MHz, CKOPT left unprogrammed holds an ATmega8 crystal to 8 MHz,
+    // the ATmega161 is an 8 MHz part. The QV710's ATmega8 and the Qirel's ATtiny26 keep their
+    // internal 1 MHz oscillator, so no crystal of theirs is ever used (the ATmega8 value is the
+    // Dorimen board's).
+    switch (type) {
+        case ChipType::AT89S53:
+            return 11059200.0;
+        case ChipType::AT90LS4433:
+            return 3686400.0;
+        case ChipType::ATmega8:
+        case ChipType::ATmega161:
+            return 7372800.0;
+        case ChipType::ATtiny26:
+            return 0.0;
+    }
+    return 0.0;
+}
 
 std::string ChipName(ChipType type) {
     switch (type) {
@@ -33,8 +56,138 @@ SimulatedChip::SimulatedChip(ChipType type, bool programming_reset_level, std::s
     // The cable starts with every line low.
     selected_ = !programming_level_;
     reset_since_ = Now();
+    line_since_ = reset_since_;
     EraseFlash();
     EraseEeprom();
+}
+
+void SimulatedChip::SetLines(bool reset, bool sck, bool mosi) {
+    Settle();
+    if (reset != reset_) {
+        reset_ = reset;
+        const bool was_selected = selected_;
+        ResetChanged();
+        if (was_selected && !selected_) OnProgrammingLeft();
+    }
+    if (sck == line_sck_) return;
+    const std::uint64_t now = Now();
+    const double phase_us =
+        static_cast<double>(now - line_since_) / CurrentClock().TicksPerMicrosecond();
+    const bool clocked = ClockHz() > 0.0;
+    const bool too_short =
+        clocked && MinimumPhaseMicroseconds() > 0.0 && phase_us <= MinimumPhaseMicroseconds();
+    bool rise_too_soon = false;
+    if (sck && clocked && MinimumPeriodMicroseconds() > 0.0) {
+        const double period_us =
+            static_cast<double>(now - last_rise_) / CurrentClock().TicksPerMicrosecond();
+        rise_too_soon = period_us <= MinimumPeriodMicroseconds();
+        if (rise_too_soon && selected_) RecordViolation(period_us);
+    }
+    if (too_short && selected_) RecordViolation(phase_us);
+    line_sck_ = sck;
+    line_since_ = now;
+    if (sck) {
+        last_rise_ = now;
+        line_mosi_at_rise_ = mosi;
+    }
+    if (!clocked) {
+        sck_ = sck;  // a chip without a clock takes no edge at all
+        return;
+    }
+    if (!faults_.enforce_timing) {
+        ClockEdge(sck, mosi);
+        return;
+    }
+    if (sck) rise_ignored_ = rise_too_soon;
+    // The level that has just ended was too short to be seen: if the chip still holds the one
+    // before it, an edge is lost.
+    if (selected_ && ((too_short && sck_ == sck) || rise_too_soon)) ++timing_.edges_lost;
+}
+
+void SimulatedChip::Settle() {
+    if (!faults_.enforce_timing || line_sck_ == sck_ || ClockHz() <= 0.0) return;
+    if (line_sck_ && rise_ignored_) return;
+    const double held_us =
+        static_cast<double>(Now() - line_since_) / CurrentClock().TicksPerMicrosecond();
+    if (held_us <= MinimumPhaseMicroseconds()) return;
+    ClockEdge(line_sck_, line_mosi_at_rise_);
+}
+
+void SimulatedChip::ClockEdge(bool sck, bool mosi) {
+    if (sck == sck_) return;
+    sck_ = sck;
+    if (!selected_) return;
+    if (sck) {
+        in_ = static_cast<std::uint8_t>((in_ << 1) | (mosi ? 1u : 0u));
+        if (++bits_ == 8) {
+            bits_ = 0;
+            next_out_ = OnByte(in_);
+            byte_done_ = true;
+        }
+    } else if (byte_done_) {
+        out_ = next_out_;
+        byte_done_ = false;
+    } else {
+        out_ = static_cast<std::uint8_t>(out_ << 1);
+    }
+}
+
+bool SimulatedChip::Miso() {
+    if (ClockHz() <= 0.0) return false;
+    Settle();
+    return !selected_ || (out_ & 0x80u) != 0;
+}
+
+double SimulatedChip::ClockHz() const {
+    if (faults_.clock_hz) return std::max(0.0, *faults_.clock_hz);
+    return OwnClockHz();
+}
+
+double SimulatedChip::MinimumPhaseMicroseconds() const {
+    const double hz = ClockHz();
+    if (hz <= 0.0) return std::numeric_limits<double>::infinity();
+    return MinimumPhaseCycles(hz) * 1e6 / hz;
+}
+
+double SimulatedChip::MinimumPeriodMicroseconds() const {
+    const double hz = ClockHz();
+    if (hz <= 0.0) return std::numeric_limits<double>::infinity();
+    return MinimumPeriodCycles() * 1e6 / hz;
+}
+
+void SimulatedChip::RecordViolation(double phase_us) {
+    if (timing_.violations == 0) {
+        timing_.first_instruction = CurrentInstruction();
+        timing_.shortest_phase_us = phase_us;
+    }
+    ++timing_.violations;
+    timing_.shortest_phase_us = std::min(timing_.shortest_phase_us, phase_us);
+    if (SpiTrace* trace = ActiveSpiTrace()) {
+        trace->Record(SpiEvent::Kind::TooShort,
+                      static_cast<std::uint32_t>(std::llround(std::min(phase_us, 4e6) * 1000.0)));
+    }
+}
+
+void SimulatedChip::PowerUp(ChipFaults faults) {
+    faults_ = std::move(faults);
+    reset_ = false;
+    sck_ = false;
+    line_sck_ = false;
+    selected_ = !programming_level_;
+    bits_ = 0;
+    byte_done_ = false;
+    out_ = 0xFF;
+    next_out_ = 0xFF;
+    enabled_ = false;
+    busy_until_ = 0;
+    ignored_while_busy_ = 0;
+    reset_since_ = Now();
+    line_since_ = reset_since_;
+    last_rise_ = reset_since_;
+    rise_ignored_ = false;
+    timing_ = {};
+    OnProgrammingReset();
+    OnProgrammingLeft();  // the fuses are read at power-up
 }
 
 void SimulatedChip::ResetChanged() {
@@ -56,8 +209,12 @@ bool SimulatedChip::Busy() const {
 }
 
 void SimulatedChip::StartBusy(double microseconds) {
-    busy_until_ = Now() + static_cast<std::uint64_t>(
-                              std::llround(microseconds * CurrentClock().TicksPerMicrosecond()));
+    busy_until_ = Now() + MicrosecondsToTicks(microseconds);
+}
+
+std::uint64_t SimulatedChip::MicrosecondsToTicks(double microseconds) const {
+    return static_cast<std::uint64_t>(
+        std::llround(microseconds * CurrentClock().TicksPerMicrosecond()));
 }
 
 bool SimulatedChip::DropWhenBusy() {

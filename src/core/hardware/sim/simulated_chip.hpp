@@ -10,6 +10,8 @@ namespace vertanum::hardware {
 
 enum class ChipType { AT89S53, AT90LS4433, ATmega8, ATmega161, ATtiny26 };
 std::string ChipName(ChipType type);
+// The crystal on the board that carries a chip of `type`, in hertz; 0 for none.
+double BoardCrystalHz(ChipType type);
 
 enum class ChipMemory { Flash, Eeprom };
 enum class ConfigByte { Fuse, FuseHigh, Lock };
@@ -34,6 +36,22 @@ struct ChipFaults {
     std::optional<std::array<std::uint8_t, 3>> signature;  // another chip's signature bytes
     std::vector<StuckBit> stuck_bits;
     std::vector<WrongReadBack> wrong_read_backs;
+    // The chip's clock in hertz in place of what its fuses and its board select; 0 for none.
+    std::optional<double> clock_hz;
+    bool no_crystal = false;  // the board carries no crystal (or it does not oscillate)
+    // SCK phases too short for the chip's clock are always counted; with this they are also lost
+    // to the chip, as on a real one, and its frame slips.
+    bool enforce_timing = false;
+};
+
+// What the chip saw of SCK phases too short for its clock while it was in programming reset.
+struct SckTiming {
+    std::uint64_t violations = 0;
+    double shortest_phase_us = 0.0;  // the shortest of them; 0 with none
+    // The first byte of the instruction the first violation fell in; none while the chip was
+    // still shifting in an instruction's first byte.
+    std::optional<std::uint8_t> first_instruction;
+    std::uint64_t edges_lost = 0;  // edges the chip did not take (enforced timing only)
 };
 
 // A target microcontroller on the cable, driven only through its RESET, SCK and MOSI levels and
@@ -43,30 +61,21 @@ class SimulatedChip {
   public:
     virtual ~SimulatedChip() = default;
 
-    // The cable calls this whenever one of the three lines changes.
-    void SetLines(bool reset, bool sck, bool mosi) {
-        if (reset != reset_) {
-            reset_ = reset;
-            ResetChanged();
-        }
-        if (sck == sck_) return;
-        sck_ = sck;
-        if (!selected_) return;
-        if (sck) {
-            in_ = static_cast<std::uint8_t>((in_ << 1) | (mosi ? 1u : 0u));
-            if (++bits_ == 8) {
-                bits_ = 0;
-                next_out_ = OnByte(in_);
-                byte_done_ = true;
-            }
-        } else if (byte_done_) {
-            out_ = next_out_;
-            byte_done_ = false;
-        } else {
-            out_ = static_cast<std::uint8_t>(out_ << 1);
-        }
-    }
-    bool Miso() const { return !selected_ || (out_ & 0x80u) != 0; }
+    // The cable calls this whenever one of the three lines changes, at the time of the current
+    // clock.
+    void SetLines(bool reset, bool sck, bool mosi);
+    // The level the chip drives on MISO now. A chip without a clock holds it low.
+    bool Miso();
+
+    // The clock the chip runs at now, in hertz; 0 when it has none (a crystal selected by its
+    // fuses but missing, or `clock_hz` 0).
+    double ClockHz() const;
+    // What the chip's SCK must exceed, in microseconds: each high and low phase (an AVR: two
+    // cycles of its clock, three from 12 MHz) and the whole period (the AT89S53: 40 cycles of its
+    // crystal). 0 where there is no such rule; infinite without a clock.
+    double MinimumPhaseMicroseconds() const;
+    double MinimumPeriodMicroseconds() const;
+    const SckTiming& Timing() const { return timing_; }
 
     ChipType Type() const { return type_; }
     // Program memory bytes (low byte of each word first) and data EEPROM as the chip holds them.
@@ -80,6 +89,10 @@ class SimulatedChip {
     // Instructions lost because they came while a write or an erase was still running.
     std::uint64_t IgnoredWhileBusy() const { return ignored_while_busy_; }
 
+    // The chip moved to another bench and powered up there with `faults`, on the current clock:
+    // it keeps its memories, fuses (now running) and lock bits, nothing of the lines and times.
+    void PowerUp(ChipFaults faults);
+
     // Puts content into the chip as if programmed before (stuck bits still apply).
     void LoadFlash(const std::vector<std::uint8_t>& bytes);
     void LoadEeprom(const std::vector<std::uint8_t>& bytes);
@@ -92,6 +105,17 @@ class SimulatedChip {
     virtual std::uint8_t OnByte(std::uint8_t in) = 0;
     // The chip has just been put into (or taken out of) its programming reset state.
     virtual void OnProgrammingReset() {}
+    // RESET has left the programming level: the fuses written meanwhile take effect.
+    virtual void OnProgrammingLeft() {}
+    // The clock the chip's fuses and board give it, in hertz (0: none).
+    virtual double OwnClockHz() const = 0;
+    // The SCK rules of the chip in cycles of its clock (see MinimumPhaseMicroseconds).
+    virtual double MinimumPhaseCycles(double clock_hz) const {
+        return clock_hz >= 12e6 ? 3.0 : 2.0;
+    }
+    virtual double MinimumPeriodCycles() const { return 0.0; }
+    // The first byte of the instruction being shifted in, once it is known.
+    virtual std::optional<std::uint8_t> CurrentInstruction() const = 0;
 
     std::uint64_t Now() const;
     bool Busy() const;
@@ -106,7 +130,7 @@ class SimulatedChip {
     void EraseEeprom();
     std::uint8_t ReadBack(ConfigByte which, std::uint8_t value) const;
 
-    const ChipFaults faults_;
+    ChipFaults faults_;
     bool enabled_ = false;
     std::uint8_t fuse_ = 0xFF;
     std::uint8_t fuse_high_ = 0xFF;
@@ -116,6 +140,11 @@ class SimulatedChip {
 
   private:
     void ResetChanged();
+    void ClockEdge(bool sck, bool mosi);
+    // The SCK line has held one level since `line_since_`: long enough, the chip takes it.
+    void Settle();
+    void RecordViolation(double phase_us);
+    std::uint64_t MicrosecondsToTicks(double microseconds) const;
     std::uint8_t Stuck(ChipMemory memory, std::uint32_t address, std::uint8_t value) const;
 
     ChipType type_;
@@ -131,6 +160,14 @@ class SimulatedChip {
     std::uint64_t busy_until_ = 0;
     std::uint64_t reset_since_ = 0;
     std::uint64_t ignored_while_busy_ = 0;
+    // SCK as the line carries it and as the chip has taken it (they differ only while timing is
+    // enforced and the line's last level has not lasted long enough yet).
+    bool line_sck_ = false;
+    bool line_mosi_at_rise_ = false;
+    std::uint64_t line_since_ = 0;
+    std::uint64_t last_rise_ = 0;
+    bool rise_ignored_ = false;  // the high phase now on the line came too soon after the last
+    SckTiming timing_;
 };
 
 }  // namespace vertanum::hardware
