@@ -71,7 +71,12 @@ TEST_P(EveryModelOnUsb, ProgramsTheChipAsThroughTheParallelCable) {
     const auto flash = model.FirmwareImage;
     const auto eeprom = model.EepromImage;
 
-    FtdiSimulationSession session(ChipOfModel(model), {}, {}, run.wiring, run.device, run.chip);
+    // An AVR on a factory-fresh 1 MHz clock, the AT89S53 on its board's crystal; neither takes an
+    // SCK edge that comes too soon for it.
+    ChipFaults slow;
+    if (ChipOfModel(model) != ChipType::AT89S53) slow.clock_hz = 1e6;
+    slow.enforce_timing = true;
+    FtdiSimulationSession session(ChipOfModel(model), slow, {}, run.wiring, run.device, run.chip);
     session.Backend().SetMinimumPhase(kRunPhaseUs);
     RecordingDisplay display;
     RecordingMessages run_messages;
@@ -96,6 +101,8 @@ TEST_P(EveryModelOnUsb, ProgramsTheChipAsThroughTheParallelCable) {
     EXPECT_TRUE(session.Backend().Problems().empty());
     EXPECT_GE(session.Library().ShortestSckPhase(), kRunPhaseUs - 1e-6)
         << "an SCK phase shorter than the link asked for";
+    EXPECT_EQ(chip.Timing().violations, 0u)
+        << "shortest too-short phase " << chip.Timing().shortest_phase_us << " µs";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllRegisteredModels, EveryModelOnUsb, ::testing::ValuesIn(Runs()),
