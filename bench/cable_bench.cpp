@@ -5,12 +5,13 @@
 // that what is measured is ours: the pin path of the parallel and GPIO cables (24 pin changes a
 // byte written) and the USB cable's byte path (16 pin states a byte, sent per instruction).
 //
-// A Velkar run on the USB cable: the sequence replayed into the simulated cable gives its SPI
-// bytes, instructions, pin states and transfers; its floor is that of the parallel cable (the
-// waits, 16 half-bits of 1.1 µs a byte, the 1.5 s calibration). On the USB cable the bits take
-// 16 states at the bit-bang rate and every transfer a USB round trip (1 ms with the latency
-// timer at 1 ms, 2 ms when the host's scheduling adds a frame); the expected wall time is given
-// for both, and for a chip that clocks its states four times as fast.
+// A Velkar run over each USB cable (the FT232R in bit-bang, the FT232H through its serial
+// engine), both at the link's half bit of 2.5 µs: the sequence replayed into the simulated cable,
+// whose virtual clock runs one state (or one SCK half period) per step, gives the time the cable
+// itself spends; the fake libftdi counts the exchanges. The expected wall time adds a USB round
+// trip per exchange (1 ms on the full-speed FT232R with the latency timer at 1 ms, 125 µs on the
+// high-speed FT232H); the floor is the waits plus 16 half bits a byte at 2.5 µs, what any cable
+// needs; goal: expected ≤ 1.15 × floor.
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
@@ -61,10 +62,15 @@ class FreeUsb : public FtdiLibrary {
     std::vector<FtdiDeviceInfo> List(std::vector<std::string>&) override {
         return {{kFt232rProduct, "BENCH", ""}};
     }
-    int Open(const FtdiDeviceInfo&, std::uint8_t) override { return 0; }
+    int Open(const FtdiDeviceInfo&) override { return 0; }
+    FtdiChip Chip() const override { return FtdiChip::Ft232r; }
+    int SetBitmode(std::uint8_t, std::uint8_t) override { return 0; }
+    int SetBaudrate(int) override { return 0; }
+    int SetLatencyTimer(std::uint8_t) override { return 0; }
+    int Purge() override { return 0; }
     void Close() override {}
     int Transfer(std::span<const std::uint8_t> states, std::span<std::uint8_t> samples) override {
-        for (std::size_t i = 0; i < states.size(); ++i) samples[i] = states[i];
+        for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = states[i];
         return 0;
     }
     std::string LastError() const override { return {}; }
@@ -117,14 +123,21 @@ void BM_SpiByteUsbBytePath(benchmark::State& state) {
 
 using Document = bench::LoadedModel;
 
+constexpr double kLinkPhaseUs = 2.5;
+
 // A whole Velkar run through the USB byte path into the simulated cable (the CPU it costs is
-// the benchmark's time), and the wall time a real one should take.
-void BM_VelkarRunOnUsb(benchmark::State& state) {
-    std::uint64_t transfers = 0, states = 0, bytes = 0;
-    double waits_us = 0;
+// the benchmark's time), and the wall time a real one should take against the floor.
+void VelkarRunOnUsb(benchmark::State& state, bool mpsse, double round_trip_us) {
+    std::uint64_t transfers = 0, sent = 0, bytes = 0, waits = 0;
+    double waits_us = 0, cable_us = 0;
     for (auto _ : state) {
         Document document(8);
-        FtdiSimulationSession session(ChipType::AT89S53);
+        FtdiSimulationSession session(
+            ChipType::AT89S53, {}, {},
+            mpsse ? CableDefinition::MpsseWiring() : CableDefinition::LptWiring(),
+            mpsse ? SimulatedFtdiLibrary::Ft232h() : SimulatedFtdiLibrary::Ft232r(),
+            mpsse ? FtdiChip::Ft232h : FtdiChip::Ft232r);
+        session.Backend().SetMinimumPhase(kLinkPhaseUs);
         SetPortFreeWaitDone(true);
         SpiTrace trace;
         {
@@ -133,28 +146,43 @@ void BM_VelkarRunOnUsb(benchmark::State& state) {
             if (document.model->ProgramDevice(progress, 1) < 0) state.SkipWithError("failed");
         }
         transfers = session.Backend().Transfers();
-        states = session.Library().StatesSent();
+        sent = session.Backend().BytesSent();
+        cable_us = session.Clock().ElapsedMicroseconds();
         bytes = 0;
+        waits = 0;
         waits_us = 0;
         for (const SpiEvent& e : trace.Events()) {
-            if (e.kind == SpiEvent::Kind::Wait) waits_us += e.value * kCountMicroseconds;
+            if (e.kind == SpiEvent::Kind::Wait) {
+                waits_us += e.value * kCountMicroseconds;
+                ++waits;
+            }
             if (e.kind == SpiEvent::Kind::Sent || e.kind == SpiEvent::Kind::Received) ++bytes;
         }
     }
-    const double floor_us =
-        kCalibrationMicroseconds + waits_us + static_cast<double>(bytes) * 16 * kCountMicroseconds;
-    auto usb_us = [&](double round_trip_us, double states_per_second) {
-        return kCalibrationMicroseconds + waits_us +
-               static_cast<double>(states) / states_per_second * 1e6 +
-               static_cast<double>(transfers) * round_trip_us;
-    };
+    const double floor_us = waits_us + static_cast<double>(bytes) * 16 * kLinkPhaseUs;
+    // The virtual clock holds the waits, the cable's states and the link's calibration.
+    const double expected_us =
+        cable_us - kCalibrationMicroseconds + static_cast<double>(transfers) * round_trip_us;
     state.counters["spi_bytes"] = static_cast<double>(bytes);
     state.counters["transfers"] = static_cast<double>(transfers);
-    state.counters["states"] = static_cast<double>(states);
+    state.counters["usb_bytes"] = static_cast<double>(sent);
     state.counters["floor_s"] = floor_us / 1e6;
-    state.counters["usb_1ms_s"] = usb_us(1000, kFtdiStatesPerSecond) / 1e6;
-    state.counters["usb_2ms_s"] = usb_us(2000, kFtdiStatesPerSecond) / 1e6;
-    state.counters["usb_1ms_fast_chip_s"] = usb_us(1000, 4.0 * kFtdiStatesPerSecond) / 1e6;
+    state.counters["expected_s"] = expected_us / 1e6;
+    state.counters["of_floor"] = expected_us / floor_us;
+    // Once the link hands its waits to the cable (Idle) wherever the cable can time them, the
+    // flush before each wait goes: on the FT232R's bit-bang one round trip a wait less.
+    if (!mpsse) {
+        state.counters["of_floor_waits_in_stream"] =
+            (expected_us - static_cast<double>(waits) * round_trip_us) / floor_us;
+    }
+}
+
+void BM_VelkarRunOnFt232r(benchmark::State& state) {
+    VelkarRunOnUsb(state, false, 1000);
+}
+
+void BM_VelkarRunOnFt232h(benchmark::State& state) {
+    VelkarRunOnUsb(state, true, 125);
 }
 
 }  // namespace
@@ -162,4 +190,5 @@ void BM_VelkarRunOnUsb(benchmark::State& state) {
 BENCHMARK(BM_SpiByteParallelPinPath);
 BENCHMARK(BM_SpiByteGpioPinPath);
 BENCHMARK(BM_SpiByteUsbBytePath);
-BENCHMARK(BM_VelkarRunOnUsb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VelkarRunOnFt232r)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_VelkarRunOnFt232h)->Unit(benchmark::kMillisecond)->Iterations(1);

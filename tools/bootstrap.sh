@@ -10,10 +10,10 @@ packages=(
     qt6-base-dev libgl-dev fonts-dejavu-core
     qt6-multimedia-dev fonts-liberation
     qt6-translations-l10n  # Qt's own dialogs (open, save, print) in Russian
-    libgpiod-dev libftdi1-dev
     strace  # the save-integrity tests stop a save at each of its system calls
     # The Debian package (tools/package) and its checks (packaging/tests/check-package)
     dpkg-dev file lintian appstream desktop-file-utils
+    libftdi1-dev
 )
 
 missing=()

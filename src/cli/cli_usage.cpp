@@ -93,4 +93,19 @@ const char* const kReportUsage =
 #undef VERTANUM_SET_WORDS
 #undef VERTANUM_OUTPUT_WORDS
 
+const char* const kCableTestUsage =
+    "Использование: vertanum-cli cable-test --port ПОРТ [--chip avr|at89s53]\n"
+    "\n"
+    "Проверяет кабель программирования, ничего не записывая в микросхему: какая библиотека\n"
+    "и какая микросхема кабеля найдены, петлю DRIVE → SENSE на обоих уровнях, не залип ли\n"
+    "MISO в высоком или низком уровне (ответ микросхемы на Programming Enable и чтение ее\n"
+    "памяти) и настоящий полупериод SCK, измеренный по известному числу полупериодов.\n"
+    "\n"
+    "  --port ПОРТ   любой порт команды program: номер, ключ (lpt:…, gpio:…, ftdi:…) или\n"
+    "                sim[:ОПЦИИ] (имитация; опции как у program, микросхема по умолчанию\n"
+    "                ATmega8)\n"
+    "  --chip        avr (по умолчанию: RESET низкий, эхо 0x53) или at89s53 (RESET высокий)\n"
+    "\n"
+    "Код завершения 0 — кабель исправен, 1 — неисправен или недоступен, 2 — неверный вызов.\n";
+
 }  // namespace vertanum::cli

@@ -22,6 +22,7 @@ const std::vector<Command>& Commands() {
         {"report", RunReport, kReportUsage},
         {"program", RunProgram, ProgramUsage()},
         {"probe", RunProbe, kProbeUsage},
+        {"cable-test", RunCableTest, kCableTestUsage},
     };
     return commands;
 }

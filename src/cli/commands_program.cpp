@@ -471,6 +471,7 @@ int RunProgram(const std::vector<std::string>& raw) {
     }
     if (!LoadPortLibrary(session->messages)) return kExitFailed;
     OpenTVicPort();
+    ReleaseCableOnInterrupt();
     if (port_key) {
         port = static_cast<std::uint16_t>(FindPort(*port_key));
         if (port == 0) {

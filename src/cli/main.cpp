@@ -29,6 +29,8 @@ void Usage(std::ostream& out) {
            "  probe (FILE | --new MODEL) --port ПОРТ [--sck МКС]\n"
            "                                               проверка микросхемы без записи:\n"
            "                                               сигнатура, fuse, lock, скорость\n"
+           "  cable-test --port ПОРТ [--chip avr|at89s53]  проверка кабеля без записи в\n"
+           "                                               микросхему\n"
            "\n"
            "show, dump, report, export-hex и program принимают [--set NAME=VALUE]…: правки\n"
            "по порядку, как в таблице параметров, без сохранения файла; отклонённая правка\n"

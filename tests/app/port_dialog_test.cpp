@@ -50,7 +50,12 @@ class PluggedUsb : public FtdiLibrary {
     explicit PluggedUsb(std::vector<FtdiDeviceInfo>& devices) : devices_(devices) {}
     std::string Unavailable() const override { return {}; }
     std::vector<FtdiDeviceInfo> List(std::vector<std::string>&) override { return devices_; }
-    int Open(const FtdiDeviceInfo&, std::uint8_t) override { return 0; }
+    int Open(const FtdiDeviceInfo&) override { return 0; }
+    FtdiChip Chip() const override { return FtdiChip::Ft232r; }
+    int SetBitmode(std::uint8_t, std::uint8_t) override { return 0; }
+    int SetBaudrate(int) override { return 0; }
+    int SetLatencyTimer(std::uint8_t) override { return 0; }
+    int Purge() override { return 0; }
     void Close() override {}
     int Transfer(std::span<const std::uint8_t>, std::span<std::uint8_t>) override { return 0; }
     std::string LastError() const override { return {}; }

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 #include "environment/port_choice.hpp"
 #include "environment/port_settings.hpp"
 #include "hardware/cable_ports.hpp"
+#include "hardware/cable_self_test.hpp"
 #include "hardware/port_access.hpp"
 
 namespace vertanum::app {
@@ -52,6 +54,7 @@ TfrmSelectPort::TfrmSelectPort(int& lpt_port_number, PortSettings& settings, QWi
     // port layer had to say about its search.
     QStringList notes = problems_text_;
     if (edt_select_port_->count() == 0) notes << kNoCableHowTo;
+    AddCableTest();
     LayOut(notes);
 }
 
@@ -95,12 +98,15 @@ void TfrmSelectPort::ShowSimulatedCable(const QString& chip, const QString& mode
 }
 
 void TfrmSelectPort::LayOut(const QStringList& notes) {
+    notes_ = notes;
     // Wide enough for the whole caption in a window manager's bold title font, with room for
-    // its icon and margins; wider when there is a text to read.
+    // its icon and margins, and for the cable test beside OK and Cancel; wider when there is a
+    // text to read.
     QFont title_font = font();
     title_font.setBold(true);
     int width =
         std::max(280, QFontMetrics(title_font).horizontalAdvance(windowTitle()) * 5 / 4 + 64);
+    width = std::max(width, cable_test_->sizeHint().width() + 16 + 8 + 176);
     if (!notes.isEmpty()) width = std::max(width, fontMetrics().averageCharWidth() * 64);
     const int inner = width - 32;
     edt_select_port_->setGeometry(16, 16, inner, 24);
@@ -111,9 +117,42 @@ void TfrmSelectPort::LayOut(const QStringList& notes) {
         problems_->setGeometry(16, 52, inner, problems_->heightForWidth(inner));
         top = problems_->geometry().bottom() + 14;
     }
+    cable_test_->setGeometry(16, top, width - 176 - 16 - 8, 25);
     ok_->setGeometry(width - 176, top, 75, 25);
     cancel_->setGeometry(width - 91, top, 75, 25);
-    setFixedSize(width, top + 36);
+    int bottom = top + 36;
+    if (cable_test_result_->isVisible()) {
+        cable_test_result_->setGeometry(16, top + 33, inner,
+                                        cable_test_result_->heightForWidth(inner));
+        bottom = cable_test_result_->geometry().bottom() + 12;
+    }
+    setFixedSize(width, bottom);
+}
+
+void TfrmSelectPort::AddCableTest() {
+    cable_test_ = new QPushButton("Проверить кабель", this);
+    cable_test_->setObjectName("btnCableTest");
+    cable_test_->setEnabled(edt_select_port_->count() > 0);
+    cable_test_result_ = new QLabel(this);
+    cable_test_result_->setObjectName("lblCableTest");
+    cable_test_result_->setWordWrap(true);
+    cable_test_result_->setVisible(false);
+    connect(cable_test_, &QPushButton::clicked, this, &TfrmSelectPort::TestSelectedCable);
+}
+
+void TfrmSelectPort::TestSelectedCable() {
+    const int port = edt_select_port_->currentIndex() + 1;
+    if (port < 1) return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const hardware::CableTestReport report =
+        hardware::TestCable(static_cast<std::uint16_t>(port), hardware::CableTestTarget::Avr);
+    QGuiApplication::restoreOverrideCursor();
+    QStringList lines;
+    for (const std::string& line : report.lines) lines << QString::fromStdString(line);
+    cable_test_result_->setText(lines.join("\n"));
+    cable_test_result_->setVisible(true);
+    LayOut(notes_);
+}
 }
 
 void TfrmSelectPort::Accept() {

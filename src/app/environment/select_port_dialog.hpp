@@ -49,11 +49,17 @@ class TfrmSelectPort : public QDialog {
     QPushButton* btnSelectPortOk() const { return ok_; }
     QPushButton* btnSelectPortCancel() const { return cancel_; }
     QLabel* Problems() const { return problems_; }
+    // The cable test of the chosen port (nothing written to the target) and what it found.
+    QPushButton* btnCableTest() const { return cable_test_; }
+    QLabel* CableTestResult() const { return cable_test_result_; }
 
   private:
     void Accept();
-    // The list at the top, the notes under it, the buttons below the notes.
+    // The list at the top, the notes under it, the buttons below the notes, a cable test's
+    // result under the buttons.
     void LayOut(const QStringList& notes);
+    void AddCableTest();
+    void TestSelectedCable();
 
     int& lpt_port_number_;
     PortSettings& settings_;
@@ -63,7 +69,10 @@ class TfrmSelectPort : public QDialog {
     QLabel* problems_ = nullptr;
     QStringList keys_;  // of the items, in their order
     QStringList problems_text_;
+    QStringList notes_;  // as laid out last
     bool simulated_ = false;
+    QPushButton* cable_test_ = nullptr;
+    QLabel* cable_test_result_ = nullptr;
 };
 
 }  // namespace vertanum::app

@@ -1,7 +1,10 @@
 #include "hardware/cable_definition.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -70,23 +73,39 @@ std::optional<LineWiring> ParseWiring(const std::string& value) {
     return std::nullopt;
 }
 
-// Every wired line once; an FTDI chip has eight bit-bang pins.
-std::optional<std::string> CheckWiring(const CableEntry& entry) {
-    std::vector<unsigned> used;
+// Every wired line once, the four the link needs present; an FTDI chip has eight bit-bang
+// pins. `key_lines` holds the file's line of each key (0 where the key was not given).
+std::optional<std::pair<int, std::string>> CheckWiring(
+    const CableEntry& entry, const std::array<int, kCableLineCount>& key_lines, int section_line) {
+    std::vector<std::pair<unsigned, int>> used;
     for (const auto& facts : kLines) {
         const auto& line = entry.wiring.Of(facts.line).line;
+        const int at = key_lines[static_cast<std::size_t>(facts.line)];
         if (!line) continue;
         if (entry.kind == CableEntry::Kind::Ftdi && *line > 7) {
-            return std::string("у FTDI только линии 0–7, а ") + facts.key + " = " +
-                   std::to_string(*line);
+            return std::pair(at != 0 ? at : section_line,
+                             std::string("у FTDI только линии 0–7, а ") + facts.key + " = " +
+                                 std::to_string(*line));
         }
-        if (std::find(used.begin(), used.end(), *line) != used.end()) {
-            return "линия " + std::to_string(*line) + " назначена дважды";
+        for (const auto& [other, other_at] : used) {
+            if (other == *line) {
+                return std::pair(
+                    std::max(at, other_at) != 0 ? std::max(at, other_at) : section_line,
+                    "линия " + std::to_string(*line) + " назначена дважды");
+            }
         }
-        used.push_back(*line);
+        used.emplace_back(*line, at);
+    }
+    for (const CableLine needed :
+         {CableLine::Sck, CableLine::Mosi, CableLine::Miso, CableLine::Reset}) {
+        if (!entry.wiring.Of(needed).line) {
+            return std::pair(section_line, std::string("не указана линия ") + KeyOfLine(needed) +
+                                               " (например, " + KeyOfLine(needed) +
+                                               " = 11 или preset = …)");
+        }
     }
     if (entry.kind == CableEntry::Kind::Gpio && entry.chip.empty()) {
-        return "не указан chip (например, chip = gpiochip0)";
+        return std::pair(section_line, std::string("не указан chip (например, chip = gpiochip0)"));
     }
     return std::nullopt;
 }
@@ -126,14 +145,66 @@ std::vector<CableEntry> CableFile::Gpio() const {
     return found;
 }
 
-CableDefinition CableFile::FtdiWiring(const std::string& serial) const {
+CableDefinition CableDefinition::MpsseWiring() {
+    CableDefinition definition;
+    definition.Of(CableLine::Sck) = {0, false};
+    definition.Of(CableLine::Mosi) = {1, false};
+    definition.Of(CableLine::Miso) = {2, false};
+    definition.Of(CableLine::Reset) = {3, false};
+    return definition;
+}
+
+CableDefinition CableDefinition::Ft232rIspWiring() {
+    return FindCablePreset("ft232r-isp")->wiring;
+}
+
+namespace {
+
+CableDefinition FourLines(unsigned sck, unsigned mosi, unsigned miso, unsigned reset) {
+    CableDefinition definition;
+    definition.Of(CableLine::Sck) = {sck, false};
+    definition.Of(CableLine::Mosi) = {mosi, false};
+    definition.Of(CableLine::Miso) = {miso, false};
+    definition.Of(CableLine::Reset) = {reset, false};
+    return definition;
+}
+
+}  // namespace
+
+const std::vector<CablePreset>& CablePresets() {
+    static const std::vector<CablePreset> presets = {
+        {"ft232r-isp", "FT232R ISP (TXD SCK, RXD MISO, RTS MOSI, DTR RESET)", true,
+         FourLines(0, 2, 1, 4), nullptr},
+        {"arduino-ft232r", "Arduino FT232RL, колодка X3 (CTS MISO, DSR SCK, DCD MOSI, RI RESET)",
+         true, FourLines(5, 6, 3, 7), nullptr},
+        {"ft232h", "FT232H/FT2232H/FT4232H (ADBUS0 SCK, ADBUS1 MOSI, ADBUS2 MISO, ADBUS3 RESET)",
+         true, CableDefinition::MpsseWiring(), nullptr},
+        {"lpt", "разводка LPT-кабеля с петлей (D0–D7)", true, CableDefinition::LptWiring(),
+         nullptr},
+        {"raspberry-pi",
+         "Raspberry Pi (GPIO11 SCK, GPIO10 MOSI, GPIO9 MISO, GPIO25 RESET; контакты 23, 19, 21, "
+         "22)",
+         false, FourLines(11, 10, 9, 25), "gpiochip0"},
+    };
+    return presets;
+}
+
+const CablePreset* FindCablePreset(std::string_view name) {
+    for (const CablePreset& preset : CablePresets()) {
+        if (name == preset.name) return &preset;
+    }
+    return nullptr;
+}
+
+CableDefinition CableFile::FtdiWiring(const std::string& serial, bool mpsse) const {
     const CableEntry* general = nullptr;
     for (const auto& entry : entries) {
         if (entry.kind != CableEntry::Kind::Ftdi) continue;
         if (!serial.empty() && entry.name == serial) return entry.wiring;
         if (entry.name.empty() && general == nullptr) general = &entry;
     }
-    return general != nullptr ? general->wiring : CableDefinition::LptWiring();
+    if (general != nullptr) return general->wiring;
+    return mpsse ? CableDefinition::MpsseWiring() : CableDefinition::Ft232rIspWiring();
 }
 
 CableFile ParseCableFile(std::string_view text, const std::string& source) {
@@ -141,20 +212,24 @@ CableFile ParseCableFile(std::string_view text, const std::string& source) {
     std::optional<CableEntry> section;
     bool section_broken = false;
     int section_line = 0;
+    std::array<int, kCableLineCount> key_lines{};
     auto problem = [&](int number, const std::string& what) {
         file.problems.push_back(source + ", строка " + std::to_string(number) + ": " + what + ".");
     };
     auto close_section = [&] {
         if (section && !section_broken) {
-            if (auto wrong = CheckWiring(*section)) {
-                problem(section_line, *wrong + "; раздел пропущен");
+            if (auto wrong = CheckWiring(*section, key_lines, section_line)) {
+                problem(wrong->first, wrong->second + "; раздел пропущен");
             } else {
                 file.entries.push_back(*section);
             }
         }
         section.reset();
         section_broken = false;
+        key_lines.fill(0);
     };
+    // A byte-order mark is what some editors put first: not part of the text.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
 
     int number = 0;
     std::size_t start = 0;
@@ -182,8 +257,11 @@ CableFile ParseCableFile(std::string_view text, const std::string& source) {
             const std::string name = space == std::string::npos ? "" : Trim(inside.substr(space));
             section.emplace();
             if (kind == "gpio") {
+                // Only the lines the file names are the cable's: a board's other pins are
+                // somebody else's.
                 section->kind = CableEntry::Kind::Gpio;
                 section->name = name.empty() ? "GPIO" : name;
+                section->wiring = {};
             } else if (kind == "ftdi") {
                 section->kind = CableEntry::Kind::Ftdi;
                 section->name = name;
@@ -209,6 +287,22 @@ CableFile ParseCableFile(std::string_view text, const std::string& source) {
             section->chip = value;
             continue;
         }
+        if (key == "PRESET") {
+            const CablePreset* preset = FindCablePreset(value);
+            if (preset == nullptr || preset->ftdi != (section->kind == CableEntry::Kind::Ftdi)) {
+                std::string known;
+                for (const CablePreset& p : CablePresets()) {
+                    if (p.ftdi != (section->kind == CableEntry::Kind::Ftdi)) continue;
+                    known += (known.empty() ? "" : ", ") + std::string(p.name);
+                }
+                problem(number, "неизвестная разводка «" + value + "» (есть: " + known + ")");
+                section_broken = true;
+                continue;
+            }
+            section->wiring = preset->wiring;
+            if (preset->chip != nullptr && section->chip.empty()) section->chip = preset->chip;
+            continue;
+        }
         const auto facts = std::find_if(std::begin(kLines), std::end(kLines),
                                         [&](const LineFacts& f) { return key == f.key; });
         if (facts == std::end(kLines)) {
@@ -223,6 +317,13 @@ CableFile ParseCableFile(std::string_view text, const std::string& source) {
             section_broken = true;
             continue;
         }
+        int& given_at = key_lines[static_cast<std::size_t>(facts->line)];
+        if (given_at != 0) {
+            problem(number, "ключ " + key + " уже указан в строке " + std::to_string(given_at));
+            section_broken = true;
+            continue;
+        }
+        given_at = number;
         section->wiring.Of(facts->line) = *wiring;
     }
     close_section();
@@ -230,8 +331,18 @@ CableFile ParseCableFile(std::string_view text, const std::string& source) {
 }
 
 CableFile LoadCableFile(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return {};
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
+    if (!in || !std::filesystem::is_regular_file(path, error)) {
+        CableFile file;
+        const bool directory = std::filesystem::is_directory(path, error);
+        file.problems.push_back(
+            path + ": файл кабелей не читается (" +
+            (directory ? std::string("это папка") : std::string(std::strerror(errno))) +
+            "): проверьте путь и права на файл (chmod u+r).");
+        return file;
+    }
     std::ostringstream text;
     text << in.rdbuf();
     return ParseCableFile(text.str(), path);

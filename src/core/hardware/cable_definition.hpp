@@ -51,7 +51,30 @@ struct CableDefinition {
     // register (DRIVE1 0, DRIVE2 1, SCK 4, MOSI 5, RESET 7) and the three inputs on the bits the
     // parallel cable leaves free (SENSE1 2, SENSE2 3, MISO 6).
     static CableDefinition LptWiring();
+    // The serial engine's wiring on an FTDI H-series chip: SCK, MOSI, MISO on ADBUS0–2 (fixed
+    // by the chip), RESET on ADBUS3; no loop-back.
+    static CableDefinition MpsseWiring();
+    // The lines of the FT232R ISP adapter most sold (the "ft232r-isp" preset).
+    static CableDefinition Ft232rIspWiring();
 };
+
+// Wirings of the adapters people own, by the name a cable file gives them after "preset =".
+struct CablePreset {
+    const char* name;
+    const char* title;  // for the manual and the listings
+    bool ftdi;          // an FTDI wiring (else GPIO lines)
+    CableDefinition wiring;
+    const char* chip;  // GPIO: the chip it is on
+};
+// "ft232r-isp": the common FT232R ISP adapter (SCK TXD/D0, MISO RXD/D1, MOSI RTS#/D2, RESET
+// DTR#/D4); "arduino-ft232r": the six-pin header beside the FT232RL of Arduino boards (MISO
+// CTS#/D3, SCK DSR#/D5, MOSI DCD#/D6, RESET RI#/D7); "ft232h": an FT232H/FT2232H/FT4232H board
+// (SCK ADBUS0, MOSI ADBUS1, MISO ADBUS2, RESET ADBUS3); "lpt": the parallel cable's bits with
+// its loop-back (DRIVE1 D0, DRIVE2 D1, SENSE1 D2, SENSE2 D3, SCK D4, MOSI D5, MISO D6, RESET
+// D7); "raspberry-pi": the header of a Raspberry Pi (SCK GPIO11, MOSI GPIO10, MISO GPIO9, RESET
+// GPIO25 on gpiochip0). None but "lpt" has the loop-back.
+const std::vector<CablePreset>& CablePresets();
+const CablePreset* FindCablePreset(std::string_view name);
 
 // One cable of the user's cable file.
 struct CableEntry {
@@ -72,13 +95,15 @@ struct CableFile {
 
     std::vector<CableEntry> Gpio() const;
     // The section for the FTDI device with this serial number, else the general [ftdi] one, else
-    // the parallel cable's wiring.
-    CableDefinition FtdiWiring(const std::string& serial) const;
+    // the preset of its chip: the serial engine's on the H series (`mpsse`), the FT232R ISP
+    // adapter's otherwise.
+    CableDefinition FtdiWiring(const std::string& serial, bool mpsse = false) const;
 };
 
 // Reads the text of a cable file; `source` names it in the problems.
 CableFile ParseCableFile(std::string_view text, const std::string& source);
-// A missing file is an empty one (every FTDI device on the parallel cable's wiring).
+// A missing file is an empty one (every FTDI device on its chip's preset); one that cannot be
+// read says so in its problems. A byte-order mark is skipped.
 CableFile LoadCableFile(const std::string& path);
 // $XDG_CONFIG_HOME/vertanum/cables.conf, or ~/.config/vertanum/cables.conf.
 std::string DefaultCableFilePath();

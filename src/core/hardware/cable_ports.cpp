@@ -81,6 +81,11 @@ std::vector<std::string> CablePorts::Problems() const {
     return all;
 }
 
+std::string CablePorts::SelectedPortProblem() {
+    PortBackend* kind = Selected();
+    return kind != nullptr ? kind->SelectedPortProblem() : "Порт не выбран.";
+}
+
 void CablePorts::LetGo() {
     for (auto& kind : kinds_) kind->LetGo();
 }
@@ -93,6 +98,11 @@ std::string CablePorts::PortName() {
 std::string CablePorts::PortKey() {
     PortBackend* kind = Selected();
     return kind != nullptr ? kind->PortKey() : std::string();
+}
+
+std::string CablePorts::PortDescription() {
+    PortBackend* kind = Selected();
+    return kind != nullptr ? kind->PortDescription() : std::string();
 }
 
 SpiBytePath* CablePorts::BytePath() {

@@ -26,9 +26,11 @@ class CablePorts : public PortBackend {
     void SetPin(std::uint8_t pin, bool level) override;
     bool GetPin(std::uint8_t pin) override;
     std::vector<std::string> Problems() const override;
+    std::string SelectedPortProblem() override;
     void LetGo() override;
     std::string PortName() override;
     std::string PortKey() override;
+    std::string PortDescription() override;
     SpiBytePath* BytePath() override;
 
   private:

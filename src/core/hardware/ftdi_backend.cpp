@@ -1,10 +1,12 @@
 #include "hardware/ftdi_backend.hpp"
 
 #include <ftdi.h>
+#include <libusb.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <tuple>
 
@@ -15,38 +17,74 @@ namespace vertanum::hardware {
 namespace {
 
 constexpr const char* kUdevAdvice =
-    "добавьте правило udev для FTDI (см. руководство, раздел о кабелях USB и GPIO) и подключите "
+    "установите правило udev для кабелей (руководство, раздел «Кабели USB и GPIO») и подключите "
     "кабель заново";
 
-const char* ChipName(std::uint16_t product) {
-    return product == kFt232hProduct ? "FT232H" : "FT232R";
+// MPSSE commands (FTDI's command processor for the serial engine).
+constexpr std::uint8_t kMpsseWriteBytesFalling = 0x11;  // out on SCK falling, MSB first
+constexpr std::uint8_t kMpsseReadBytesRising = 0x20;    // in on SCK rising, MSB first
+constexpr std::uint8_t kMpsseSetLow = 0x80;             // ADBUS levels, directions
+constexpr std::uint8_t kMpsseGetLow = 0x81;
+constexpr std::uint8_t kMpsseLoopbackOff = 0x85;
+constexpr std::uint8_t kMpsseDivisor = 0x86;
+constexpr std::uint8_t kMpsseSendImmediate = 0x87;
+constexpr std::uint8_t kMpsseDivideBy5Off = 0x8A;
+constexpr std::uint8_t kMpsseThreePhaseOff = 0x8D;
+constexpr std::uint8_t kMpsseAdaptiveOff = 0x97;
+constexpr std::uint8_t kMpsseBogus = 0xAA;  // answered with 0xFA and itself
+constexpr std::uint8_t kMpsseBadCommand = 0xFA;
+// The serial engine's fixed pins.
+constexpr unsigned kMpsseSck = 0, kMpsseMosi = 1, kMpsseMiso = 2;
+
+FtdiChip ChipOfType(int type) {
+    switch (type) {
+        case TYPE_R:
+            return FtdiChip::Ft232r;
+        case TYPE_2232C:
+            return FtdiChip::Ft2232d;
+        case TYPE_2232H:
+            return FtdiChip::Ft2232h;
+        case TYPE_4232H:
+            return FtdiChip::Ft4232h;
+        case TYPE_232H:
+            return FtdiChip::Ft232h;
+        default:
+            return FtdiChip::Other;
+    }
 }
 
-// libftdi 1.5 (Debian's libftdi1-2), bound by name; the headers give the types.
+// libftdi 1.5 (Debian's libftdi1-2), bound by name; its header gives the types.
 class Libftdi : public FtdiLibrary {
   public:
-    Libftdi() : library_({"libftdi1.so.2", "libftdi1.so"}) {
+    Libftdi()
+        : library_({"libftdi1.so.2", "libftdi1.so"}), usb_({"libusb-1.0.so.0", "libusb-1.0.so"}) {
         bool bound = library_.Loaded();
         bound = library_.Bind(new_, "ftdi_new") && bound;
         bound = library_.Bind(free_, "ftdi_free") && bound;
         bound = library_.Bind(find_all_, "ftdi_usb_find_all") && bound;
         bound = library_.Bind(list_free_, "ftdi_list_free") && bound;
         bound = library_.Bind(get_strings_, "ftdi_usb_get_strings") && bound;
-        bound = library_.Bind(open_desc_, "ftdi_usb_open_desc") && bound;
-        bound = library_.Bind(open_desc_index_, "ftdi_usb_open_desc_index") && bound;
+        bound = library_.Bind(open_dev_, "ftdi_usb_open_dev") && bound;
         bound = library_.Bind(close_, "ftdi_usb_close") && bound;
         bound = library_.Bind(set_bitmode_, "ftdi_set_bitmode") && bound;
         bound = library_.Bind(set_baudrate_, "ftdi_set_baudrate") && bound;
         bound = library_.Bind(set_latency_, "ftdi_set_latency_timer") && bound;
         bound = library_.Bind(flush_, "ftdi_tcioflush") && bound;
-        bound = library_.Bind(write_, "ftdi_write_data") && bound;
-        bound = library_.Bind(read_, "ftdi_read_data") && bound;
+        bound = library_.Bind(write_submit_, "ftdi_write_data_submit") && bound;
+        bound = library_.Bind(read_submit_, "ftdi_read_data_submit") && bound;
+        bound = library_.Bind(done_, "ftdi_transfer_data_done") && bound;
         bound = library_.Bind(error_string_, "ftdi_get_error_string") && bound;
-        if (!bound) {
+        if (!library_.Loaded()) {
             unavailable_ =
-                "Библиотека " + library_.Name() +
-                " не найдена: установите пакет libftdi1-2 (sudo apt install libftdi1-2).";
+                "Библиотека libftdi1 не найдена: установите пакет libftdi1-2 "
+                "(sudo apt install libftdi1-2).";
+        } else if (!bound) {
+            // ftdi_tcioflush came with 1.5: an older library cannot drive the cable.
+            unavailable_ = "Библиотека " + library_.Name() +
+                           " слишком старая (нужна 1.5 или новее): обновите пакет libftdi1-2.";
         }
+        usb_.Bind(bus_number_, "libusb_get_bus_number");
+        usb_.Bind(port_numbers_, "libusb_get_port_numbers");
     }
     ~Libftdi() override { Close(); }
 
@@ -57,20 +95,30 @@ class Libftdi : public FtdiLibrary {
         if (!unavailable_.empty()) return found;
         ftdi_context* context = new_();
         if (context == nullptr) return found;
-        for (const std::uint16_t product : {kFt232rProduct, kFt232hProduct}) {
+        for (const std::uint16_t product :
+             {kFt232rProduct, kFt2232Product, kFt4232hProduct, kFt232hProduct}) {
             ftdi_device_list* list = nullptr;
             if (find_all_(context, &list, kFtdiVendor, product) > 0) {
                 unsigned index = 0;
                 for (ftdi_device_list* item = list; item != nullptr; item = item->next, ++index) {
+                    FtdiDeviceInfo device{product, {}, {}, index, Place(item->dev)};
                     char description[128] = {};
                     char serial[128] = {};
+                    // libftdi fails the whole call on a device without a serial number: asked
+                    // again without it, such a device is listed by its place on the bus.
                     if (get_strings_(context, item->dev, nullptr, 0, description,
-                                     sizeof description, serial, sizeof serial) < 0) {
-                        problems.push_back(std::string("Кабель USB ") + ChipName(product) +
-                                           " найден, но недоступен: " + kUdevAdvice + ".");
-                        continue;
+                                     sizeof description, serial, sizeof serial) >= 0) {
+                        device.serial = serial;
+                        device.description = description;
+                    } else if (get_strings_(context, item->dev, nullptr, 0, description,
+                                            sizeof description, nullptr, 0) >= 0) {
+                        device.description = description;
+                    } else {
+                        problems.push_back(std::string("Кабель USB ") + FtdiProductName(product) +
+                                           (device.place.empty() ? "" : " (" + device.place + ")") +
+                                           " найден, но нет доступа: " + kUdevAdvice + ".");
                     }
-                    found.push_back({product, serial, description, index});
+                    found.push_back(device);
                 }
             }
             if (list != nullptr) list_free_(&list);
@@ -79,30 +127,77 @@ class Libftdi : public FtdiLibrary {
         return found;
     }
 
-    int Open(const FtdiDeviceInfo& device, std::uint8_t outputs) override {
+    int Open(const FtdiDeviceInfo& device) override {
         Close();
         if (!unavailable_.empty()) return -ENOSYS;
         context_ = new_();
         if (context_ == nullptr) return -ENOMEM;
-        const int opened =
-            device.serial.empty()
-                ? open_desc_index_(context_, kFtdiVendor, device.product, nullptr, nullptr,
-                                   device.index)
-                : open_desc_(context_, kFtdiVendor, device.product, nullptr, device.serial.c_str());
+        // The device is looked for here, not by ftdi_usb_open_desc: that gives up on the first
+        // device of the product whose serial number it cannot read, so an adapter without one
+        // would keep every other from opening.
+        ftdi_device_list* list = nullptr;
+        libusb_device* found = nullptr;
+        if (find_all_(context_, &list, kFtdiVendor, device.product) > 0) {
+            unsigned index = 0;
+            for (ftdi_device_list* item = list; item != nullptr; item = item->next, ++index) {
+                if (device.serial.empty()) {
+                    if (index == device.index) found = item->dev;
+                } else {
+                    char serial[128] = {};
+                    if (get_strings_(context_, item->dev, nullptr, 0, nullptr, 0, serial,
+                                     sizeof serial) >= 0 &&
+                        device.serial == serial) {
+                        found = item->dev;
+                    }
+                }
+                if (found != nullptr) break;
+            }
+        }
+        const int opened = found != nullptr ? open_dev_(context_, found) : -3;
+        if (list != nullptr) list_free_(&list);
         if (opened < 0) {
-            error_ = error_string_(context_);
+            error_ = found != nullptr ? error_string_(context_) : "устройство не найдено";
             free_(context_);
             context_ = nullptr;
-            return opened == -3 ? -ENODEV : opened == -4 ? -EACCES : opened == -5 ? -EBUSY : -EIO;
+            // Not found; libusb_open refused (access); the interface claimed elsewhere or the
+            // kernel's serial driver not let go.
+            if (opened == -3 && found == nullptr) return -ENODEV;
+            return opened == -4 ? -EACCES : (opened == -5 || opened == -11) ? -EBUSY : -EIO;
         }
         usb_open_ = true;
-        // The rate is set after the mode: libftdi treats it as the bit-bang rate only then.
-        if (set_bitmode_(context_, outputs, BITMODE_SYNCBB) < 0 ||
-            set_baudrate_(context_, FtdiRequestedRate(device.product)) < 0 ||
-            set_latency_(context_, 1) < 0 || flush_(context_) < 0) {
-            error_ = error_string_(context_);
-            Close();
-            return -EIO;
+        return 0;
+    }
+
+    FtdiChip Chip() const override {
+        return context_ != nullptr ? ChipOfType(context_->type) : FtdiChip::Other;
+    }
+
+    int SetBitmode(std::uint8_t outputs, std::uint8_t mode) override {
+        return Checked(context_ != nullptr ? set_bitmode_(context_, outputs, mode) : -1);
+    }
+    int SetBaudrate(int rate) override {
+        return Checked(context_ != nullptr ? set_baudrate_(context_, rate) : -1);
+    }
+    int SetLatencyTimer(std::uint8_t milliseconds) override {
+        return Checked(context_ != nullptr ? set_latency_(context_, milliseconds) : -1);
+    }
+    int Purge() override { return Checked(context_ != nullptr ? flush_(context_) : -1); }
+
+    int Transfer(std::span<const std::uint8_t> out, std::span<std::uint8_t> in) override {
+        if (context_ == nullptr) return -ENODEV;
+        ftdi_transfer_control* reading = nullptr;
+        if (!in.empty()) {
+            reading = read_submit_(context_, in.data(), static_cast<int>(in.size()));
+            if (reading == nullptr) return Failed();
+        }
+        // libftdi takes the buffer as writable but does not write it.
+        auto* data = const_cast<unsigned char*>(out.data());
+        ftdi_transfer_control* writing =
+            write_submit_(context_, data, static_cast<int>(out.size()));
+        const int written = writing != nullptr ? done_(writing) : -1;
+        const int read = reading != nullptr ? done_(reading) : 0;
+        if (written != static_cast<int>(out.size()) || read != static_cast<int>(in.size())) {
+            return Failed();
         }
         return 0;
     }
@@ -115,33 +210,28 @@ class Libftdi : public FtdiLibrary {
         context_ = nullptr;
     }
 
-    int Transfer(std::span<const std::uint8_t> states, std::span<std::uint8_t> samples) override {
-        if (context_ == nullptr) return -ENODEV;
-        const int count = static_cast<int>(states.size());
-        if (write_(context_, states.data(), count) != count) {
-            error_ = error_string_(context_);
-            return -EIO;
-        }
-        // The samples come back as the chip clocks the states out; a chip that stops answering
-        // has come off.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        int got = 0;
-        while (got < count) {
-            const int read = read_(context_, samples.data() + got, count - got);
-            if (read < 0) {
-                error_ = error_string_(context_);
-                return -EIO;
-            }
-            got += read;
-            if (read == 0 && std::chrono::steady_clock::now() > deadline) return -ETIMEDOUT;
-        }
-        return 0;
-    }
-
     std::string LastError() const override { return error_; }
 
   private:
+    int Checked(int result) {
+        if (result < 0 && context_ != nullptr) error_ = error_string_(context_);
+        return result < 0 ? -EIO : 0;
+    }
+    int Failed() {
+        error_ = error_string_(context_);
+        return -EIO;
+    }
+    std::string Place(libusb_device* device) const {
+        if (bus_number_ == nullptr || port_numbers_ == nullptr) return {};
+        std::uint8_t ports[8] = {};
+        const int count = port_numbers_(device, ports, 8);
+        std::string place = std::to_string(bus_number_(device));
+        for (int i = 0; i < count; ++i) place += (i == 0 ? "-" : ".") + std::to_string(ports[i]);
+        return place;
+    }
+
     SharedLibrary library_;
+    SharedLibrary usb_;
     std::string unavailable_;
     std::string error_;
     ftdi_context* context_ = nullptr;
@@ -151,27 +241,66 @@ class Libftdi : public FtdiLibrary {
     decltype(&ftdi_usb_find_all) find_all_ = nullptr;
     decltype(&ftdi_list_free) list_free_ = nullptr;
     decltype(&ftdi_usb_get_strings) get_strings_ = nullptr;
-    decltype(&ftdi_usb_open_desc) open_desc_ = nullptr;
-    decltype(&ftdi_usb_open_desc_index) open_desc_index_ = nullptr;
+    decltype(&ftdi_usb_open_dev) open_dev_ = nullptr;
     decltype(&ftdi_usb_close) close_ = nullptr;
     decltype(&ftdi_set_bitmode) set_bitmode_ = nullptr;
     decltype(&ftdi_set_baudrate) set_baudrate_ = nullptr;
     decltype(&ftdi_set_latency_timer) set_latency_ = nullptr;
     decltype(&ftdi_tcioflush) flush_ = nullptr;
-    decltype(&ftdi_write_data) write_ = nullptr;
-    decltype(&ftdi_read_data) read_ = nullptr;
+    decltype(&ftdi_write_data_submit) write_submit_ = nullptr;
+    decltype(&ftdi_read_data_submit) read_submit_ = nullptr;
+    decltype(&ftdi_transfer_data_done) done_ = nullptr;
     decltype(&ftdi_get_error_string) error_string_ = nullptr;
+    decltype(&libusb_get_bus_number) bus_number_ = nullptr;
+    decltype(&libusb_get_port_numbers) port_numbers_ = nullptr;
 };
 
 std::string DeviceName(const FtdiDeviceInfo& device) {
-    return std::string("USB ") + ChipName(device.product) + " " +
-           (device.serial.empty() ? "(без серийного номера)" : device.serial);
+    std::string name = std::string("USB ") + FtdiProductName(device.product) + " ";
+    if (!device.serial.empty()) {
+        name += device.serial;
+    } else {
+        name += "(без серийного номера" +
+                (device.place.empty() ? std::string() : ", шина " + device.place) + ")";
+    }
+    if (!device.description.empty()) name += " «" + device.description + "»";
+    return name;
+}
+
+// Where the serial engine wants its lines; a cable file that says otherwise cannot be run.
+bool MpsseWiringFits(const CableDefinition& wiring) {
+    const auto& sck = wiring.Of(CableLine::Sck);
+    return sck.line == kMpsseSck && !sck.inverted &&
+           wiring.Of(CableLine::Mosi).line == kMpsseMosi &&
+           wiring.Of(CableLine::Miso).line == kMpsseMiso;
 }
 
 }  // namespace
 
-int FtdiRequestedRate(std::uint16_t product) {
-    return product == kFt232hProduct ? kFtdiStatesPerSecond / 5 : kFtdiStatesPerSecond;
+const char* FtdiProductName(std::uint16_t product) {
+    switch (product) {
+        case kFt232hProduct:
+            return "FT232H";
+        case kFt2232Product:
+            return "FT2232H";
+        case kFt4232hProduct:
+            return "FT4232H";
+        default:
+            return "FT232R";
+    }
+}
+
+bool FtdiHasMpsse(std::uint16_t product) {
+    return product == kFt232hProduct || product == kFt2232Product || product == kFt4232hProduct;
+}
+
+unsigned MpsseDivisor(double phase_us, double master_mhz) {
+    const double clocks = std::ceil(phase_us * master_mhz - 1e-9);
+    return static_cast<unsigned>(std::clamp(clocks, 1.0, 65536.0)) - 1;
+}
+
+unsigned BitbangStatesPerPhase(double phase_us) {
+    return static_cast<unsigned>(std::max(1.0, std::ceil(phase_us / kFtdiBitbangStateUs - 1e-9)));
 }
 
 std::unique_ptr<FtdiLibrary> MakeLibftdiLibrary() {
@@ -205,13 +334,13 @@ void FtdiBackend::Scan() {
     }
     const std::string selected_key = selected_ >= 0 ? PortKey() : std::string();
     auto devices = library_->List(scan_problems_);
-    std::sort(devices.begin(), devices.end(), [](const auto& a, const auto& b) {
-        return std::tie(a.serial, a.product) < std::tie(b.serial, b.product);
+    std::stable_sort(devices.begin(), devices.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.serial, a.product, a.index) < std::tie(b.serial, b.product, b.index);
     });
     ports_.clear();
     selected_ = -1;
     for (const auto& device : devices) {
-        ports_.push_back({device, cables_.FtdiWiring(device.serial)});
+        ports_.push_back({device, cables_.FtdiWiring(device.serial, FtdiHasMpsse(device.product))});
     }
     // The device that was selected stays selected wherever it now stands.
     for (std::size_t i = 0; i < ports_.size() && !selected_key.empty(); ++i) {
@@ -234,15 +363,38 @@ std::vector<std::string> FtdiBackend::Problems() const {
     return all;
 }
 
+std::string FtdiBackend::SelectedPortProblem() {
+    if (selected_ < 0) return "Кабель USB не выбран: выберите его в окне выбора порта.";
+    if (Claimed() != nullptr && !lost_) return {};
+    const std::string name = PortName();
+    for (const auto& problem : claim_problems_) {
+        if (problem.rfind(name, 0) == 0) return problem;
+    }
+    return name + ": не отвечает. Подключите кабель заново.";
+}
+
 void FtdiBackend::Release() {
     if (claimed_ >= 0) {
-        if (!lost_) Flush();
+        if (!lost_) {
+            Flush();
+            // Nothing stays driven: every pin an input, then the chip back to a serial port.
+            if (mpsse_) {
+                queue_ = {kMpsseSetLow, 0x00, 0x00};
+                expected_in_ = 0;
+                Send();
+            }
+            library_->SetBitmode(0x00, mpsse_ ? kFtdiModeMpsse : kFtdiModeSyncBitbang);
+            library_->SetBitmode(0x00, kFtdiModeReset);
+        }
         library_->Close();
     }
     claimed_ = -1;
     lost_ = false;
+    mpsse_ = false;
     queue_.clear();
-    queue_ends_write_ = false;
+    expected_in_ = 0;
+    trailing_low_ = 0;
+    write_command_ = std::string::npos;
 }
 
 void FtdiBackend::LetGo() {
@@ -279,7 +431,23 @@ std::string FtdiBackend::PortKey() {
         const auto& other = ports_[static_cast<std::size_t>(i)].device;
         place += other.serial.empty() && other.product == device.product ? 1 : 0;
     }
-    return std::string("ftdi:") + ChipName(device.product) + "#" + std::to_string(place + 1);
+    return std::string("ftdi:") + FtdiProductName(device.product) + "#" + std::to_string(place + 1);
+}
+
+std::string FtdiBackend::PortDescription() {
+    if (selected_ < 0) return {};
+    const FtdiDeviceInfo& device = ports_[static_cast<std::size_t>(selected_)].device;
+    std::string text = std::string("libftdi1, ") + FtdiProductName(device.product);
+    if (!device.description.empty()) text += " «" + device.description + "»";
+    if (Claimed() == nullptr) return text;
+    char phase[32];
+    std::snprintf(phase, sizeof phase, "%.2f", PhaseMicroseconds());
+    if (mpsse_) {
+        return text + ", MPSSE (SCK от делителя " +
+               std::to_string(MpsseDivisor(Phase(), master_mhz_)) + "), полупериод SCK " + phase +
+               " мкс";
+    }
+    return text + ", синхронный bit-bang (состояние 1 мкс), полупериод SCK " + phase + " мкс";
 }
 
 std::uint8_t FtdiBackend::OutputMask(const Port& port) const {
@@ -311,6 +479,80 @@ void FtdiBackend::SetLevel(std::uint8_t pin, bool level) {
     data_ = static_cast<std::uint8_t>(level ? (data_ | mask) : (data_ & ~mask));
 }
 
+double FtdiBackend::Phase() const {
+    return MinimumPhase() > 0.0 ? MinimumPhase() : kFtdiDefaultPhaseUs;
+}
+
+unsigned FtdiBackend::StatesPerPhase() const {
+    return BitbangStatesPerPhase(Phase());
+}
+
+double FtdiBackend::PhaseMicroseconds() const {
+    if (claimed_ < 0) return 0.0;
+    if (mpsse_) return (MpsseDivisor(Phase(), master_mhz_) + 1) / master_mhz_;
+    return StatesPerPhase() * kFtdiBitbangStateUs;
+}
+
+void FtdiBackend::QueueStates(const Port& port, unsigned count) {
+    queue_.insert(queue_.end(), count, State(port));
+    expected_in_ += count;
+    trailing_low_ = 0;
+}
+
+void FtdiBackend::QueuePins(const Port& port) {
+    const std::uint8_t outputs = OutputMask(port);
+    queue_.insert(queue_.end(), {kMpsseSetLow, State(port), outputs});
+    write_command_ = std::string::npos;
+}
+
+void FtdiBackend::QueueDivisor() {
+    const unsigned divisor = MpsseDivisor(Phase(), master_mhz_);
+    queue_.insert(queue_.end(), {kMpsseDivisor, static_cast<std::uint8_t>(divisor & 0xFF),
+                                 static_cast<std::uint8_t>(divisor >> 8)});
+    write_command_ = std::string::npos;
+}
+
+bool FtdiBackend::Setup(const Port& port) {
+    const std::uint8_t outputs = OutputMask(port);
+    mpsse_ = FtdiHasMpsse(port.device.product);
+    chip_ = library_->Chip();
+    if (mpsse_) {
+        master_mhz_ = chip_ == FtdiChip::Ft2232d ? kFtdiDMasterMHz : kFtdiHMasterMHz;
+        if (library_->SetBitmode(0x00, kFtdiModeReset) < 0 ||
+            library_->SetBitmode(0x00, kFtdiModeMpsse) < 0 || library_->SetLatencyTimer(1) < 0 ||
+            library_->Purge() < 0) {
+            return false;
+        }
+        // A bogus command is answered 0xFA and itself: the engine is there and in step.
+        queue_ = {kMpsseBogus};
+        expected_in_ = 2;
+        const std::vector<std::uint8_t> answer = Send();
+        if (lost_ || answer.size() != 2 || answer[0] != kMpsseBadCommand ||
+            answer[1] != kMpsseBogus) {
+            return false;
+        }
+        if (chip_ != FtdiChip::Ft2232d) {
+            queue_.insert(queue_.end(),
+                          {kMpsseDivideBy5Off, kMpsseAdaptiveOff, kMpsseThreePhaseOff});
+        }
+        queue_.push_back(kMpsseLoopbackOff);
+        QueueDivisor();
+        QueuePins(port);
+        Send();
+        return !lost_;
+    }
+    // The rate is set after the mode: libftdi treats it as a bit-bang rate only then.
+    if (library_->SetBitmode(outputs, kFtdiModeSyncBitbang) < 0 ||
+        library_->SetBaudrate(kFtdiBitbangRequestedRate) < 0 || library_->SetLatencyTimer(1) < 0 ||
+        library_->Purge() < 0) {
+        return false;
+    }
+    // The levels set before the device was opened are the ones the program means.
+    QueueStates(port, StatesPerPhase());
+    Send();
+    return !lost_;
+}
+
 const FtdiBackend::Port* FtdiBackend::Claimed() {
     if (selected_ < 0) return nullptr;
     const Port& port = ports_[static_cast<std::size_t>(selected_)];
@@ -318,51 +560,78 @@ const FtdiBackend::Port* FtdiBackend::Claimed() {
     if (claim_refused_) return nullptr;
     const std::string name = DeviceName(port.device);
     std::erase_if(claim_problems_, [&](const std::string& p) { return p.rfind(name, 0) == 0; });
-    const int error = library_->Open(port.device, OutputMask(port));
-    if (error != 0) {
+    auto refuse = [&](const std::string& why) {
         claim_refused_ = true;
-        std::string text = name + " не открывается: ";
-        if (-error == EACCES) {
-            text += std::string("нет доступа — ") + kUdevAdvice + ".";
-        } else if (-error == EBUSY) {
-            text += "им пользуется другая программа.";
-        } else {
-            const std::string detail = library_->LastError();
-            text += (detail.empty() ? std::string(std::strerror(-error)) : detail) + ".";
-        }
-        claim_problems_.push_back(text);
+        claim_problems_.push_back(name + ": " + why);
         return nullptr;
+    };
+    if (FtdiHasMpsse(port.device.product) && !MpsseWiringFits(port.wiring)) {
+        return refuse(
+            "у этой микросхемы SCK, MOSI и MISO — линии 0, 1 и 2 (ADBUS0–2), SCK без "
+            "инверсии: исправьте файл кабелей.");
+    }
+    const int error = library_->Open(port.device);
+    if (error != 0) {
+        if (-error == EACCES) return refuse(std::string("нет доступа — ") + kUdevAdvice + ".");
+        if (-error == EBUSY) {
+            return refuse(
+                "занят другой программой: закройте программу, которая его держит (терминал, "
+                "другой программатор), и повторите.");
+        }
+        if (-error == ENODEV) return refuse("не подключен: подключите кабель и повторите.");
+        if (-error == ENOSYS) return refuse(library_->Unavailable());
+        const std::string detail = library_->LastError();
+        return refuse((detail.empty() ? std::string(std::strerror(-error)) : detail) +
+                      ". Подключите кабель заново.");
     }
     claimed_ = selected_;
     lost_ = false;
-    // The levels set before the device was opened are the ones the program means.
-    Queue(port);
-    Send();
+    if (!Setup(port)) {
+        const std::string detail = library_->LastError();
+        Release();
+        return refuse("не переходит в режим программирования (" +
+                      (detail.empty() ? std::string("нет ответа") : detail) +
+                      "). Подключите кабель заново.");
+    }
     return &port;
 }
 
 std::vector<std::uint8_t> FtdiBackend::Send() {
-    std::vector<std::uint8_t> samples(queue_.size(), 0xFF);
-    queue_ends_write_ = false;
-    if (queue_.empty()) return samples;
+    std::vector<std::uint8_t> answer(expected_in_, 0xFF);
+    trailing_low_ = 0;
+    write_command_ = std::string::npos;
+    if (queue_.empty()) return answer;
     if (lost_) {
         queue_.clear();
-        return samples;
+        expected_in_ = 0;
+        return answer;
     }
-    for (std::size_t from = 0; from < queue_.size(); from += kFtdiChunk) {
-        const std::size_t count = std::min(kFtdiChunk, queue_.size() - from);
+    // Bit-bang answers every state; the serial engine only what was asked, and a chunk boundary
+    // never falls inside one of its commands.
+    std::size_t from = 0, got = 0;
+    while (from < queue_.size()) {
+        std::size_t count = std::min(kFtdiChunk, queue_.size() - from);
+        std::size_t in = mpsse_ ? 0 : count;
+        if (mpsse_) {
+            count = queue_.size() - from;  // the engine's commands go whole
+            in = expected_in_ - got;
+        }
         ++transfers_;
+        bytes_sent_ += count;
         if (library_->Transfer(std::span(queue_).subspan(from, count),
-                               std::span(samples).subspan(from, count)) != 0) {
+                               std::span(answer).subspan(got, in)) != 0) {
             lost_ = true;
             claim_problems_.push_back(PortName() + ": связь прервалась (" + library_->LastError() +
                                       "). Подключите кабель заново.");
-            std::fill(samples.begin(), samples.end(), 0xFF);
+            std::fill(answer.begin(), answer.end(), 0xFF);
             break;
         }
+        from += count;
+        got += in;
     }
     queue_.clear();
-    return samples;
+    expected_in_ = 0;
+    return answer;
 }
 
 bool FtdiBackend::Sample(const Port& port, std::uint8_t sample, CableLine line) const {
@@ -385,7 +654,12 @@ void FtdiBackend::SetPin(std::uint8_t pin, bool level) {
     if (port == nullptr || !was_claimed) return;  // a fresh opening sent the levels already
     const auto line = LineOfPin(pin);
     if (!line || !port->wiring.Of(*line).line) return;  // wired nowhere: nothing to send
-    Queue(*port);
+    // A level is held a whole phase, so that an SCK edge next to it is a full half bit away.
+    if (mpsse_) {
+        QueuePins(*port);
+    } else {
+        QueueStates(*port, StatesPerPhase());
+    }
     Send();
 }
 
@@ -395,53 +669,110 @@ bool FtdiBackend::GetPin(std::uint8_t pin) {
     const Port* port = Claimed();
     if (port == nullptr || !line) return true;
     if (!port->wiring.Of(*line).line) return Sample(*port, 0xFF, *line);
-    // In synchronous mode the pins are sampled as a state goes out: the present one again.
-    Queue(*port);
-    const std::vector<std::uint8_t> samples = Send();
-    return Sample(*port, samples.back(), *line);
+    if (mpsse_) {
+        queue_.insert(queue_.end(), {kMpsseGetLow, kMpsseSendImmediate});
+        ++expected_in_;
+    } else {
+        // In synchronous mode the pins are sampled as a state goes out: the present one again.
+        QueueStates(*port, 1);
+    }
+    const std::vector<std::uint8_t> answer = Send();
+    return Sample(*port, answer.back(), *line);
 }
 
 void FtdiBackend::WriteByte(std::uint8_t value) {
     const Port* port = Claimed();
     if (port == nullptr) return;
-    // SCK low after the last byte written and the first bit of this one are the same moment on
-    // the parallel cable: one state.
-    if (queue_ends_write_) queue_.pop_back();
+    if (mpsse_) {
+        const bool inverted = port->wiring.Of(CableLine::Mosi).inverted;
+        const auto out = static_cast<std::uint8_t>(inverted ? ~value : value);
+        SetLevel(kPinMosi, (value & 1u) != 0);
+        if (write_command_ != std::string::npos) {
+            // One more byte in the open command: its length is the count less one.
+            auto length =
+                static_cast<unsigned>(queue_[write_command_ + 1] | queue_[write_command_ + 2] << 8);
+            ++length;
+            queue_[write_command_ + 1] = static_cast<std::uint8_t>(length & 0xFF);
+            queue_[write_command_ + 2] = static_cast<std::uint8_t>(length >> 8);
+            queue_.push_back(out);
+            if (length == 0xFFFF) write_command_ = std::string::npos;
+            return;
+        }
+        write_command_ = queue_.size();
+        queue_.insert(queue_.end(), {kMpsseWriteBytesFalling, 0x00, 0x00, out});
+        return;
+    }
+    const unsigned states = StatesPerPhase();
+    // SCK low after the last byte written and the first phase of this one are the same half
+    // bit: the held low states are taken back.
+    queue_.resize(queue_.size() - trailing_low_);
+    expected_in_ -= trailing_low_;
     for (int bit = 7; bit >= 0; --bit) {
         SetLevel(kPinMosi, ((value >> bit) & 1u) != 0);
         SetLevel(kPinSck, false);
-        Queue(*port);
+        QueueStates(*port, states);
         SetLevel(kPinSck, true);
-        Queue(*port);
+        QueueStates(*port, states);
     }
     SetLevel(kPinSck, false);
-    Queue(*port);
-    queue_ends_write_ = true;
+    QueueStates(*port, states);
+    trailing_low_ = states;
 }
 
 std::uint8_t FtdiBackend::ReadByte() {
     const Port* port = Claimed();
     if (port == nullptr) return 0xFF;
-    queue_ends_write_ = false;
+    if (mpsse_) {
+        queue_.insert(queue_.end(), {kMpsseReadBytesRising, 0x00, 0x00, kMpsseSendImmediate});
+        ++expected_in_;
+        const std::vector<std::uint8_t> answer = Send();
+        const bool inverted = port->wiring.Of(CableLine::Miso).inverted;
+        if (lost_) return 0xFF;
+        return static_cast<std::uint8_t>(inverted ? ~answer.back() : answer.back());
+    }
+    const unsigned states = StatesPerPhase();
+    trailing_low_ = 0;
     const std::size_t first = queue_.size();
     for (int bit = 0; bit < 8; ++bit) {
         SetLevel(kPinSck, true);
-        Queue(*port);
+        QueueStates(*port, states);
         SetLevel(kPinSck, false);
-        Queue(*port);
+        QueueStates(*port, states);
     }
     const std::vector<std::uint8_t> samples = Send();
     unsigned result = 0;
     for (std::size_t bit = 0; bit < 8; ++bit) {
-        // Sampled as the SCK-low state goes out: the end of the high half.
-        const std::uint8_t sample = samples[first + 2 * bit + 1];
+        // Sampled as the first SCK-low state goes out: the end of the high half.
+        const std::uint8_t sample = samples[first + (2 * bit + 1) * states];
         result = (result << 1) | (Sample(*port, sample, CableLine::Miso) ? 1u : 0u);
     }
     return static_cast<std::uint8_t>(result);
 }
 
 void FtdiBackend::Flush() {
-    if (claimed_ >= 0 && claimed_ == selected_) Send();
+    if (claimed_ < 0 || claimed_ != selected_ || queue_.empty()) return;
+    if (mpsse_) {
+        // The engine answers a pin read only after the commands before it have run: when it
+        // has come back, every byte is on the lines.
+        queue_.insert(queue_.end(), {kMpsseGetLow, kMpsseSendImmediate});
+        ++expected_in_;
+    }
+    Send();
+}
+
+void FtdiBackend::SetMinimumPhase(double microseconds) {
+    const double before = Phase();
+    SpiBytePath::SetMinimumPhase(microseconds);
+    if (mpsse_ && claimed_ >= 0 && Phase() != before) QueueDivisor();
+}
+
+bool FtdiBackend::Idle(double microseconds) {
+    const Port* port = Claimed();
+    if (port == nullptr || mpsse_ || microseconds <= 0.0) return false;
+    // The present state held: the states of a byte written are never taken back after it.
+    trailing_low_ = 0;
+    QueueStates(*port, BitbangStatesPerPhase(microseconds));
+    return true;
 }
 
 }  // namespace vertanum::hardware

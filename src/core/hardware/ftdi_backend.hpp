@@ -15,7 +15,13 @@ namespace vertanum::hardware {
 
 inline constexpr std::uint16_t kFtdiVendor = 0x0403;
 inline constexpr std::uint16_t kFt232rProduct = 0x6001;
+inline constexpr std::uint16_t kFt2232Product = 0x6010;
+inline constexpr std::uint16_t kFt4232hProduct = 0x6011;
 inline constexpr std::uint16_t kFt232hProduct = 0x6014;
+
+// The chip behind a product number, as libftdi tells it once the device is open (the FT2232D
+// and the FT2232H share one).
+enum class FtdiChip : std::uint8_t { Other, Ft232r, Ft2232d, Ft2232h, Ft4232h, Ft232h };
 
 struct FtdiDeviceInfo {
     std::uint16_t product = kFt232rProduct;
@@ -24,38 +30,74 @@ struct FtdiDeviceInfo {
     // Its place among the devices of its product as the bus lists them: how one without a
     // serial number is opened.
     unsigned index = 0;
+    // Its place on the bus ("1-1.4"), when known: how the user tells apart two without a serial.
+    std::string place = {};
     bool operator==(const FtdiDeviceInfo&) const = default;
 };
 
-// How often the pins take a new state: half a bit lasts 4 µs and SCK runs at 125 kHz, slow
-// enough for a target on a 1 MHz clock and for the AT89S53 on any crystal it is fitted with,
-// like the parallel cable whose half-bit with its pin writes lasts a few microseconds. Each state
-// is a byte of USB, so the bits of a Velkar run take about 5 s of its minute.
-inline constexpr int kFtdiStatesPerSecond = 250000;
-// What libftdi is asked for on each series to get that rate once bit-bang is on. The H series
-// comes out five times as fast as libftdi asks (its divisor ignores the H's faster clock): it
-// is asked for a fifth. Were either guess wrong, the chip would run slower, never faster.
-int FtdiRequestedRate(std::uint16_t product);
-// States sent per USB transfer: the FT232R's transmit buffer, and less than its receive buffer,
-// so the chip never stops for want of room for the samples.
-inline constexpr std::size_t kFtdiChunk = 128;
+// "FT232R", "FT232H", "FT2232H/D", "FT4232H" from the product number.
+const char* FtdiProductName(std::uint16_t product);
+// The H series and the FT2232D have the serial engine (MPSSE): SCK runs from its own divisor.
+bool FtdiHasMpsse(std::uint16_t product);
 
-// The calls of libftdi the USB cable makes, so that it can be tried without a device.
+// libftdi's modes, as ftdi_set_bitmode takes them.
+inline constexpr std::uint8_t kFtdiModeReset = 0x00;
+inline constexpr std::uint8_t kFtdiModeMpsse = 0x02;
+inline constexpr std::uint8_t kFtdiModeSyncBitbang = 0x04;
+
+// Bit-bang timing of the FT232R. libftdi multiplies a rate asked for in bit-bang by 4 before it
+// programs the baud divisor, and the FT232R takes a new state at 16 × the programmed baud rate
+// (FTDI's application note on the bit-bang modes): 15 625 asked gives 62 500 Bd and a state of
+// 1 µs. The chip's errata warn that in synchronous bit-bang a state may last longer than its
+// clock makes it, never shorter, so each phase is made of whole states counted at that shortest
+// length.
+inline constexpr int kFtdiBitbangRequestedRate = 15625;
+inline constexpr double kFtdiBitbangStateUs = 1.0;
+// The MPSSE master clock with the divide-by-5 off (H series); the FT2232D's is fixed at 6 MHz.
+// SCK's half period is (1 + divisor) master clocks.
+inline constexpr double kFtdiHMasterMHz = 60.0;
+inline constexpr double kFtdiDMasterMHz = 6.0;
+// The half bit when the link has said nothing shorter is safe: 4 µs (125 kHz).
+inline constexpr double kFtdiDefaultPhaseUs = 4.0;
+// Bytes sent in one exchange: libftdi's own transfer size; with the read submitted before the
+// write, the chip's small receive buffer never stops it.
+inline constexpr std::size_t kFtdiChunk = 4096;
+
+// The MPSSE divisor whose half period is at least `phase_us` on a master clock of `master_mhz`.
+unsigned MpsseDivisor(double phase_us, double master_mhz);
+// Bit-bang states per phase of at least `phase_us`.
+unsigned BitbangStatesPerPhase(double phase_us);
+
+// The calls of libftdi 1.5 the USB cable makes, so that it can be tried without a device. Each
+// stands for the libftdi function named beside it and behaves as that does.
 class FtdiLibrary {
   public:
     virtual ~FtdiLibrary() = default;
     // Why the library cannot be used at all; empty when it can.
     virtual std::string Unavailable() const = 0;
-    // The FT232R and FT232H devices plugged in now. A device that cannot be looked at adds a
-    // sentence to `problems`.
+    // The FTDI devices plugged in now (ftdi_usb_find_all, ftdi_usb_get_strings); a device
+    // without a serial number is listed too. A device that cannot be looked at adds a sentence
+    // to `problems`.
     virtual std::vector<FtdiDeviceInfo> List(std::vector<std::string>& problems) = 0;
-    // Opens the device in synchronous bit-bang mode with `outputs` as output pins; 0, or minus
-    // errno (EACCES when the user may not use it).
-    virtual int Open(const FtdiDeviceInfo& device, std::uint8_t outputs) = 0;
+    // ftdi_usb_find_all and ftdi_usb_open_dev on the device with this serial number (or at
+    // this index without one): 0, or minus errno (EACCES: no access; EBUSY: another program
+    // holds it; ENODEV: gone).
+    virtual int Open(const FtdiDeviceInfo& device) = 0;
+    // The chip of the open device (ftdi_context.type).
+    virtual FtdiChip Chip() const = 0;
+    // ftdi_set_bitmode: 0 or negative.
+    virtual int SetBitmode(std::uint8_t outputs, std::uint8_t mode) = 0;
+    // ftdi_set_baudrate: 0 or negative. In a bit-bang mode libftdi programs 4 × `rate`.
+    virtual int SetBaudrate(int rate) = 0;
+    // ftdi_set_latency_timer and ftdi_tcioflush.
+    virtual int SetLatencyTimer(std::uint8_t milliseconds) = 0;
+    virtual int Purge() = 0;
+    // Sends `out` and fills `in` whole, the read submitted before the write and both in flight
+    // at once (ftdi_read_data_submit, ftdi_write_data_submit, ftdi_transfer_data_done); 0 or
+    // minus errno.
+    virtual int Transfer(std::span<const std::uint8_t> out, std::span<std::uint8_t> in) = 0;
+    // ftdi_usb_close.
     virtual void Close() = 0;
-    // Puts `states` on the pins one per bit-bang clock and fills `samples` with the pins as they
-    // were just before each state was put on them; 0 or minus errno.
-    virtual int Transfer(std::span<const std::uint8_t> states, std::span<std::uint8_t> samples) = 0;
     virtual std::string LastError() const = 0;
 };
 
@@ -63,14 +105,18 @@ class FtdiLibrary {
 std::unique_ptr<FtdiLibrary> MakeLibftdiLibrary();
 
 // The FTDI devices plugged in, one port each, in the order of their serial numbers; each on the
-// wiring the cable file gives for its serial number. A device is opened the first time its pins
-// are used and closed by LetGo. Pin operations are one USB transfer each (the cable check, the
-// reset); bytes of the SPI link go as pin states of the link's own sequence, queued until an
-// answer is needed, so an instruction and the byte it reads back are one transfer.
+// wiring the cable file gives for it, else the preset of its chip. A device is opened the first
+// time its pins are used and given back (pins as inputs, serial mode) by LetGo.
+//
+// The FT232R runs synchronous bit-bang: every pin state is a byte of USB held for a whole number
+// of 1 µs states, each SCK phase at least the link's minimum. The H series and the FT2232D run
+// their serial engine (MPSSE) with SCK, MOSI and MISO on ADBUS0–2 and SCK from the engine's
+// divisor; RESET and the loop-back are its other pins. Bytes written wait in the cable until a
+// read needs an answer, a pin is read or the link flushes.
 class FtdiBackend : public PortBackend, public SpiBytePath {
   public:
     // `rescan_after`: how old a search may be before a count searches afresh (the window counts
-    // ports whenever it enables its commands; a search opens every device it finds).
+    // ports whenever it enables its commands).
     FtdiBackend(CableFile cables, std::unique_ptr<FtdiLibrary> library,
                 std::chrono::milliseconds rescan_after = std::chrono::milliseconds(0));
     ~FtdiBackend() override;
@@ -86,17 +132,28 @@ class FtdiBackend : public PortBackend, public SpiBytePath {
     void SetPin(std::uint8_t pin, bool level) override;
     bool GetPin(std::uint8_t pin) override;
     std::vector<std::string> Problems() const override;
+    std::string SelectedPortProblem() override;
     void LetGo() override;
     std::string PortName() override;
     std::string PortKey() override;
+    std::string PortDescription() override;
     SpiBytePath* BytePath() override { return selected_ >= 0 ? this : nullptr; }
 
     void WriteByte(std::uint8_t value) override;
     std::uint8_t ReadByte() override;
     void Flush() override;
+    void SetMinimumPhase(double microseconds) override;
+    bool Idle(double microseconds) override;
 
-    // USB transfers made so far (for the benchmark and the tests).
+    // USB exchanges made so far and bytes sent in them (for the benchmark and the tests).
     std::uint64_t Transfers() const { return transfers_; }
+    std::uint64_t BytesSent() const { return bytes_sent_; }
+    // The half bit the selected cable makes now, by its own clock (µs); 0 before it is open.
+    double PhaseMicroseconds() const;
+    // Whether the open cable runs its serial engine.
+    bool UsesMpsse() const { return mpsse_; }
+    // The chip libftdi found when the device was opened.
+    FtdiChip OpenChip() const { return chip_; }
 
   private:
     struct Port {
@@ -105,16 +162,23 @@ class FtdiBackend : public PortBackend, public SpiBytePath {
     };
     void Scan();
     const Port* Claimed();
+    bool Setup(const Port& port);
     void Release();
     std::uint8_t OutputMask(const Port& port) const;
     // The pins as the program's levels make them.
     std::uint8_t State(const Port& port) const;
     void SetLevel(std::uint8_t pin, bool level);
     bool Level(std::uint8_t pin) const { return ((data_ >> (pin - 2)) & 1u) != 0; }
-    void Queue(const Port& port) { queue_.push_back(State(port)); }
-    // Sends the queue; the samples of its states, or nothing when the transfer failed.
+    // Bit-bang: the present state, `count` times.
+    void QueueStates(const Port& port, unsigned count);
+    // MPSSE: the low byte's levels and directions.
+    void QueuePins(const Port& port);
+    void QueueDivisor();
+    // Sends the queue; what came back, or nothing when the exchange failed.
     std::vector<std::uint8_t> Send();
     bool Sample(const Port& port, std::uint8_t sample, CableLine line) const;
+    unsigned StatesPerPhase() const;
+    double Phase() const;
 
     CableFile cables_;
     std::unique_ptr<FtdiLibrary> library_;
@@ -125,11 +189,19 @@ class FtdiBackend : public PortBackend, public SpiBytePath {
     int selected_ = -1;
     int claimed_ = -1;
     bool claim_refused_ = false;
-    bool lost_ = false;  // a transfer failed: the cable came off; reads answer high
+    bool lost_ = false;  // an exchange failed: the cable came off; reads answer high
+    bool mpsse_ = false;
+    FtdiChip chip_ = FtdiChip::Other;
+    double master_mhz_ = kFtdiHMasterMHz;
     std::uint8_t data_ = 0;
     std::vector<std::uint8_t> queue_;
-    bool queue_ends_write_ = false;
+    std::size_t expected_in_ = 0;
+    // Bit-bang: states at the queue's end that the next byte written may take back (its first
+    // phase is SCK low too). MPSSE: where the open write command stands, or npos.
+    std::size_t trailing_low_ = 0;
+    std::size_t write_command_ = std::string::npos;
     std::uint64_t transfers_ = 0;
+    std::uint64_t bytes_sent_ = 0;
     std::chrono::milliseconds rescan_after_;
     std::chrono::steady_clock::time_point scanned_at_;
 };

@@ -1,7 +1,5 @@
 #include "hardware/gpio_backend.hpp"
 
-#include <gpiod.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,122 +10,400 @@ namespace vertanum::hardware {
 
 namespace {
 
-// libgpiod 1.6 (Debian's libgpiod2), bound by name; the headers give the types.
-class Libgpiod : public GpioLibrary {
+// Handles are places in a list of the library's own objects.
+template <typename Object>
+class Handles {
   public:
-    Libgpiod() : library_({"libgpiod.so.2", "libgpiod.so"}) {
-        bool bound = library_.Loaded();
-        bound = library_.Bind(chip_open_lookup_, "gpiod_chip_open_lookup") && bound;
-        bound = library_.Bind(chip_close_, "gpiod_chip_close") && bound;
-        bound = library_.Bind(chip_name_, "gpiod_chip_name") && bound;
-        bound = library_.Bind(chip_label_, "gpiod_chip_label") && bound;
-        bound = library_.Bind(chip_num_lines_, "gpiod_chip_num_lines") && bound;
-        bound = library_.Bind(chip_get_line_, "gpiod_chip_get_line") && bound;
-        bound = library_.Bind(request_output_, "gpiod_line_request_output") && bound;
-        bound = library_.Bind(request_input_, "gpiod_line_request_input") && bound;
-        bound = library_.Bind(line_release_, "gpiod_line_release") && bound;
-        bound = library_.Bind(set_value_, "gpiod_line_set_value") && bound;
-        bound = library_.Bind(get_value_, "gpiod_line_get_value") && bound;
-        if (!bound) {
-            unavailable_ = "Библиотека " + library_.Name() +
-                           " не найдена: установите пакет libgpiod2 (sudo apt install libgpiod2).";
+    int Add(Object object) {
+        items_.push_back(object);
+        return static_cast<int>(items_.size() - 1);
+    }
+    Object* At(int handle) {
+        if (handle < 0 || handle >= static_cast<int>(items_.size())) return nullptr;
+        Object* held = &items_[static_cast<std::size_t>(handle)];
+        return held->valid ? held : nullptr;
+    }
+    std::vector<Object>& All() { return items_; }
+
+  private:
+    std::vector<Object> items_;
+};
+
+int ErrnoOr(int fallback) {
+    return errno != 0 ? -errno : -fallback;
+}
+
+// libgpiod 1.x: a line object per line, requested on its own.
+class GpiodV1 : public GpioLibrary {
+  public:
+    explicit GpiodV1(const gpiod1::Api& api) : api_(api) {}
+    std::string Version() const override { return "libgpiod 1.x (libgpiod.so.2)"; }
+    ~GpiodV1() override {
+        for (auto& line : lines_.All()) {
+            if (line.valid) api_.line_release(line.line);
+        }
+        for (auto& chip : chips_.All()) {
+            if (chip.valid) api_.chip_close(chip.chip);
         }
     }
-    ~Libgpiod() override {
-        for (gpiod_line* line : lines_) {
-            if (line != nullptr) line_release_(line);
-        }
-        for (gpiod_chip* chip : chips_) {
-            if (chip != nullptr) chip_close_(chip);
-        }
-    }
-
-    std::string Unavailable() const override { return unavailable_; }
-
+    std::string Unavailable() const override { return {}; }
     int OpenChip(const std::string& name, GpioChipInfo& info) override {
-        if (!unavailable_.empty()) return -ENOSYS;
         errno = 0;
-        gpiod_chip* chip = chip_open_lookup_(name.c_str());
-        if (chip == nullptr) return errno != 0 ? -errno : -ENODEV;
-        info.name = chip_name_(chip);
-        info.label = chip_label_(chip);
-        info.lines = chip_num_lines_(chip);
-        chips_.push_back(chip);
-        return static_cast<int>(chips_.size() - 1);
+        gpiod1::Chip* chip = api_.chip_open_lookup(name.c_str());
+        if (chip == nullptr) return ErrnoOr(ENODEV);
+        info.name = api_.chip_name(chip);
+        info.label = api_.chip_label(chip);
+        info.lines = api_.chip_num_lines(chip);
+        return chips_.Add({chip, true});
     }
-    void CloseChip(int chip) override {
-        if (chip < 0 || chip >= static_cast<int>(chips_.size())) return;
-        gpiod_chip*& held = chips_[static_cast<std::size_t>(chip)];
-        if (held != nullptr) chip_close_(held);
-        held = nullptr;
-    }
-    int RequestLine(int chip, unsigned offset, bool output, bool level) override {
-        if (chip < 0 || chip >= static_cast<int>(chips_.size())) return -EINVAL;
-        errno = 0;
-        gpiod_line* line = chip_get_line_(chips_[static_cast<std::size_t>(chip)], offset);
-        if (line == nullptr) return errno != 0 ? -errno : -EINVAL;
-        const int result = output ? request_output_(line, kGpioConsumer, level ? 1 : 0)
-                                  : request_input_(line, kGpioConsumer);
-        if (result != 0) return errno != 0 ? -errno : -EBUSY;
-        lines_.push_back(line);
-        return static_cast<int>(lines_.size() - 1);
-    }
-    void ReleaseLine(int line) override {
-        if (gpiod_line** held = Line(line); held != nullptr && *held != nullptr) {
-            line_release_(*held);
-            *held = nullptr;
+    void CloseChip(int handle) override {
+        if (auto* chip = chips_.At(handle)) {
+            api_.chip_close(chip->chip);
+            chip->valid = false;
         }
     }
-    int SetValue(int line, bool level) override {
-        gpiod_line** held = Line(line);
-        if (held == nullptr || *held == nullptr) return -EINVAL;
-        return set_value_(*held, level ? 1 : 0) == 0 ? 0 : -errno;
+    int RequestLine(int chip_handle, unsigned offset, bool output, bool level) override {
+        auto* chip = chips_.At(chip_handle);
+        if (chip == nullptr) return -EINVAL;
+        errno = 0;
+        gpiod1::Line* line = api_.chip_get_line(chip->chip, offset);
+        if (line == nullptr) return ErrnoOr(EINVAL);
+        errno = 0;
+        int result = 0;
+        if (output) {
+            result = api_.line_request_output(line, kGpioConsumer, level ? 1 : 0);
+        } else {
+            result =
+                api_.line_request_input_flags(line, kGpioConsumer, gpiod1::kRequestFlagBiasPullUp);
+            // A kernel older than 5.5 has no bias: the input without it.
+            if (result != 0 && errno != EBUSY) {
+                errno = 0;
+                result = api_.line_request_input_flags(line, kGpioConsumer, 0);
+            }
+        }
+        if (result != 0) return ErrnoOr(EBUSY);
+        return lines_.Add({line, true, chip_handle, offset, output});
     }
-    int GetValue(int line) override {
-        gpiod_line** held = Line(line);
-        if (held == nullptr || *held == nullptr) return -EINVAL;
-        const int value = get_value_(*held);
-        return value >= 0 ? value : -errno;
+    void ReleaseLine(int handle) override {
+        auto* line = lines_.At(handle);
+        if (line == nullptr) return;
+        api_.line_release(line->line);
+        if (line->output) {
+            // Given back as an input: nothing stays driven.
+            if (api_.line_request_input_flags(line->line, kGpioConsumer, 0) == 0) {
+                api_.line_release(line->line);
+            }
+        }
+        line->valid = false;
+    }
+    int SetValue(int handle, bool level) override {
+        auto* line = lines_.At(handle);
+        if (line == nullptr) return -EINVAL;
+        errno = 0;
+        return api_.line_set_value(line->line, level ? 1 : 0) == 0 ? 0 : ErrnoOr(EIO);
+    }
+    int GetValue(int handle) override {
+        auto* line = lines_.At(handle);
+        if (line == nullptr) return -EINVAL;
+        errno = 0;
+        const int value = api_.line_get_value(line->line);
+        return value >= 0 ? value : ErrnoOr(EIO);
     }
 
   private:
-    gpiod_line** Line(int line) {
-        if (line < 0 || line >= static_cast<int>(lines_.size())) return nullptr;
-        return &lines_[static_cast<std::size_t>(line)];
+    struct ChipSlot {
+        gpiod1::Chip* chip;
+        bool valid;
+    };
+    struct LineSlot {
+        gpiod1::Line* line;
+        bool valid;
+        int chip;
+        unsigned offset;
+        bool output;
+    };
+    gpiod1::Api api_;
+    Handles<ChipSlot> chips_;
+    Handles<LineSlot> lines_;
+};
+
+// libgpiod 2.x: chips by path; a request per line, made of line settings in a line config.
+class GpiodV2 : public GpioLibrary {
+  public:
+    explicit GpiodV2(const gpiod2::Api& api) : api_(api) {}
+    std::string Version() const override { return "libgpiod 2.x (libgpiod.so.3)"; }
+    ~GpiodV2() override {
+        for (auto& line : lines_.All()) {
+            if (line.valid) api_.line_request_release(line.request);
+        }
+        for (auto& chip : chips_.All()) {
+            if (chip.valid) api_.chip_close(chip.chip);
+        }
+    }
+    std::string Unavailable() const override { return {}; }
+    int OpenChip(const std::string& name, GpioChipInfo& info) override {
+        // 2.x opens by path only: a name or a number is a path under /dev, a label is looked
+        // for among the chips there.
+        const bool number = !name.empty() && name.find_first_not_of("0123456789") == npos;
+        std::string path = name.starts_with('/')          ? name
+                           : number                       ? "/dev/gpiochip" + name
+                           : name.starts_with("gpiochip") ? "/dev/" + name
+                                                          : std::string();
+        if (!path.empty()) return Open(path, info, nullptr);
+        int first_error = -ENOENT;
+        for (int n = 0; n < 64; ++n) {
+            const int result = Open("/dev/gpiochip" + std::to_string(n), info, &name);
+            if (result >= 0) return result;
+            if (result != -ENOENT && first_error == -ENOENT) first_error = result;
+        }
+        return first_error == -ENOENT ? -ENODEV : first_error;
+    }
+    void CloseChip(int handle) override {
+        if (auto* chip = chips_.At(handle)) {
+            api_.chip_close(chip->chip);
+            chip->valid = false;
+        }
+    }
+    int RequestLine(int chip_handle, unsigned offset, bool output, bool level) override {
+        auto* chip = chips_.At(chip_handle);
+        if (chip == nullptr) return -EINVAL;
+        errno = 0;
+        gpiod2::LineRequest* request = Request(chip->chip, offset, output, level, true);
+        if (request == nullptr && !output && errno != EBUSY) {
+            // A kernel without bias refuses the pull-up: the input without it.
+            errno = 0;
+            request = Request(chip->chip, offset, output, level, false);
+        }
+        if (request == nullptr) return ErrnoOr(EBUSY);
+        return lines_.Add({request, true, offset, output});
+    }
+    void ReleaseLine(int handle) override {
+        auto* line = lines_.At(handle);
+        if (line == nullptr) return;
+        if (line->output) {
+            // Made an input before it is given back: nothing stays driven.
+            if (LineConfig config = Config(line->offset, false, false, false); config.config) {
+                api_.line_request_reconfigure_lines(line->request, config.config);
+                api_.line_config_free(config.config);
+            }
+        }
+        api_.line_request_release(line->request);
+        line->valid = false;
+    }
+    int SetValue(int handle, bool level) override {
+        auto* line = lines_.At(handle);
+        if (line == nullptr) return -EINVAL;
+        errno = 0;
+        return api_.line_request_set_value(line->request, line->offset, level ? 1 : 0) == 0
+                   ? 0
+                   : ErrnoOr(EIO);
+    }
+    int GetValue(int handle) override {
+        auto* line = lines_.At(handle);
+        if (line == nullptr) return -EINVAL;
+        errno = 0;
+        const int value = api_.line_request_get_value(line->request, line->offset);
+        return value >= 0 ? value : ErrnoOr(EIO);
     }
 
-    SharedLibrary library_;
-    std::string unavailable_;
-    std::vector<gpiod_chip*> chips_;
-    std::vector<gpiod_line*> lines_;
-    decltype(&gpiod_chip_open_lookup) chip_open_lookup_ = nullptr;
-    decltype(&gpiod_chip_close) chip_close_ = nullptr;
-    decltype(&gpiod_chip_name) chip_name_ = nullptr;
-    decltype(&gpiod_chip_label) chip_label_ = nullptr;
-    decltype(&gpiod_chip_num_lines) chip_num_lines_ = nullptr;
-    decltype(&gpiod_chip_get_line) chip_get_line_ = nullptr;
-    decltype(&gpiod_line_request_output) request_output_ = nullptr;
-    decltype(&gpiod_line_request_input) request_input_ = nullptr;
-    decltype(&gpiod_line_release) line_release_ = nullptr;
-    decltype(&gpiod_line_set_value) set_value_ = nullptr;
-    decltype(&gpiod_line_get_value) get_value_ = nullptr;
+  private:
+    static constexpr auto npos = std::string::npos;
+    struct ChipSlot {
+        gpiod2::Chip* chip;
+        bool valid;
+    };
+    struct LineSlot {
+        gpiod2::LineRequest* request;
+        bool valid;
+        unsigned offset;
+        bool output;
+    };
+    struct LineConfig {
+        gpiod2::LineConfig* config = nullptr;
+    };
+
+    int Open(const std::string& path, GpioChipInfo& info, const std::string* label) {
+        errno = 0;
+        gpiod2::Chip* chip = api_.chip_open(path.c_str());
+        if (chip == nullptr) return ErrnoOr(ENODEV);
+        gpiod2::ChipInfo* chip_info = api_.chip_get_info(chip);
+        if (chip_info == nullptr) {
+            api_.chip_close(chip);
+            return -EIO;
+        }
+        info.name = api_.chip_info_get_name(chip_info);
+        info.label = api_.chip_info_get_label(chip_info);
+        info.lines = static_cast<unsigned>(api_.chip_info_get_num_lines(chip_info));
+        api_.chip_info_free(chip_info);
+        if (label != nullptr && info.label != *label) {
+            api_.chip_close(chip);
+            return -ENOENT;
+        }
+        return chips_.Add({chip, true});
+    }
+
+    LineConfig Config(unsigned offset, bool output, bool level, bool pull_up) {
+        LineConfig made;
+        gpiod2::LineSettings* settings = api_.line_settings_new();
+        if (settings == nullptr) return made;
+        bool fine = api_.line_settings_set_direction(
+                        settings, output ? gpiod2::kDirectionOutput : gpiod2::kDirectionInput) == 0;
+        if (output)
+            fine = fine && api_.line_settings_set_output_value(settings, level ? 1 : 0) == 0;
+        if (pull_up) fine = fine && api_.line_settings_set_bias(settings, gpiod2::kBiasPullUp) == 0;
+        gpiod2::LineConfig* config = fine ? api_.line_config_new() : nullptr;
+        if (config != nullptr &&
+            api_.line_config_add_line_settings(config, &offset, 1, settings) != 0) {
+            api_.line_config_free(config);
+            config = nullptr;
+        }
+        api_.line_settings_free(settings);
+        made.config = config;
+        return made;
+    }
+
+    gpiod2::LineRequest* Request(gpiod2::Chip* chip, unsigned offset, bool output, bool level,
+                                 bool pull_up) {
+        LineConfig config = Config(offset, output, level, !output && pull_up);
+        if (config.config == nullptr) return nullptr;
+        gpiod2::RequestConfig* request_config = api_.request_config_new();
+        gpiod2::LineRequest* request = nullptr;
+        if (request_config != nullptr) {
+            api_.request_config_set_consumer(request_config, kGpioConsumer);
+            request = api_.chip_request_lines(chip, request_config, config.config);
+            const int saved = errno;
+            api_.request_config_free(request_config);
+            errno = saved;
+        }
+        const int saved = errno;
+        api_.line_config_free(config.config);
+        errno = saved;
+        return request;
+    }
+
+    gpiod2::Api api_;
+    Handles<ChipSlot> chips_;
+    Handles<LineSlot> lines_;
 };
+
+// Neither library: the reason, with the package to install.
+class MissingGpiod : public GpioLibrary {
+  public:
+    explicit MissingGpiod(std::string why) : why_(std::move(why)) {}
+    std::string Unavailable() const override { return why_; }
+    int OpenChip(const std::string&, GpioChipInfo&) override { return -ENOSYS; }
+    void CloseChip(int) override {}
+    int RequestLine(int, unsigned, bool, bool) override { return -ENOSYS; }
+    void ReleaseLine(int) override {}
+    int SetValue(int, bool) override { return -ENOSYS; }
+    int GetValue(int) override { return -ENOSYS; }
+
+  private:
+    std::string why_;
+};
+
+// The library stays loaded as long as the calls made of it.
+template <typename Calls>
+class Loaded : public Calls {
+  public:
+    template <typename Api>
+    Loaded(std::unique_ptr<SharedLibrary> library, const Api& api)
+        : Calls(api), library_(std::move(library)) {}
+
+  private:
+    std::unique_ptr<SharedLibrary> library_;
+};
+
+constexpr const char* kGpioAccessAdvice =
+    "добавьте пользователя в группу владельца /dev/gpiochip* (обычно gpio: sudo usermod -aG gpio "
+    "$USER) и войдите в систему заново";
 
 std::string ChipProblem(const CableEntry& cable, int error) {
     const std::string start = "GPIO-кабель «" + cable.name + "»: микросхема " + cable.chip;
     if (error == EACCES || error == EPERM) {
-        return start +
-               " недоступна: добавьте пользователя в группу владельца /dev/gpiochip* (обычно gpio: "
-               "sudo usermod -aG gpio $USER) и войдите в систему заново.";
+        return start + " недоступна: нет доступа — " + kGpioAccessAdvice + ".";
     }
-    if (error == ENOENT || error == ENODEV) return start + " не найдена.";
+    if (error == ENOENT || error == ENODEV) {
+        return start +
+               " не найдена: проверьте chip = … в файле кабелей (список микросхем: "
+               "gpiodetect).";
+    }
     return start + " не открывается: " + std::strerror(error) + ".";
 }
 
 }  // namespace
 
+std::unique_ptr<GpioLibrary> MakeGpiodV1Library(const gpiod1::Api& api) {
+    return std::make_unique<GpiodV1>(api);
+}
+
+std::unique_ptr<GpioLibrary> MakeGpiodV2Library(const gpiod2::Api& api) {
+    return std::make_unique<GpiodV2>(api);
+}
+
 std::unique_ptr<GpioLibrary> MakeLibgpiodLibrary() {
-    return std::make_unique<Libgpiod>();
+    if (auto v2 =
+            std::make_unique<SharedLibrary>(std::initializer_list<const char*>{"libgpiod.so.3"});
+        v2->Loaded()) {
+        gpiod2::Api api;
+        const SharedLibrary& l = *v2;
+        bool bound = l.Bind(api.chip_open, "gpiod_chip_open");
+        bound = l.Bind(api.chip_close, "gpiod_chip_close") && bound;
+        bound = l.Bind(api.chip_get_info, "gpiod_chip_get_info") && bound;
+        bound = l.Bind(api.chip_info_free, "gpiod_chip_info_free") && bound;
+        bound = l.Bind(api.chip_info_get_name, "gpiod_chip_info_get_name") && bound;
+        bound = l.Bind(api.chip_info_get_label, "gpiod_chip_info_get_label") && bound;
+        bound = l.Bind(api.chip_info_get_num_lines, "gpiod_chip_info_get_num_lines") && bound;
+        bound = l.Bind(api.line_settings_new, "gpiod_line_settings_new") && bound;
+        bound = l.Bind(api.line_settings_free, "gpiod_line_settings_free") && bound;
+        bound =
+            l.Bind(api.line_settings_set_direction, "gpiod_line_settings_set_direction") && bound;
+        bound = l.Bind(api.line_settings_set_bias, "gpiod_line_settings_set_bias") && bound;
+        bound =
+            l.Bind(api.line_settings_set_output_value, "gpiod_line_settings_set_output_value") &&
+            bound;
+        bound = l.Bind(api.line_config_new, "gpiod_line_config_new") && bound;
+        bound = l.Bind(api.line_config_free, "gpiod_line_config_free") && bound;
+        bound = l.Bind(api.line_config_add_line_settings, "gpiod_line_config_add_line_settings") &&
+                bound;
+        bound = l.Bind(api.request_config_new, "gpiod_request_config_new") && bound;
+        bound = l.Bind(api.request_config_free, "gpiod_request_config_free") && bound;
+        bound =
+            l.Bind(api.request_config_set_consumer, "gpiod_request_config_set_consumer") && bound;
+        bound = l.Bind(api.chip_request_lines, "gpiod_chip_request_lines") && bound;
+        bound = l.Bind(api.line_request_release, "gpiod_line_request_release") && bound;
+        bound = l.Bind(api.line_request_set_value, "gpiod_line_request_set_value") && bound;
+        bound = l.Bind(api.line_request_get_value, "gpiod_line_request_get_value") && bound;
+        bound =
+            l.Bind(api.line_request_reconfigure_lines, "gpiod_line_request_reconfigure_lines") &&
+            bound;
+        if (bound) return std::make_unique<Loaded<GpiodV2>>(std::move(v2), api);
+        return std::make_unique<MissingGpiod>(
+            "Библиотека libgpiod.so.3 не той версии (нужна 2.x): обновите пакет libgpiod3.");
+    }
+    if (auto v1 =
+            std::make_unique<SharedLibrary>(std::initializer_list<const char*>{"libgpiod.so.2"});
+        v1->Loaded()) {
+        gpiod1::Api api;
+        const SharedLibrary& l = *v1;
+        bool bound = l.Bind(api.chip_open_lookup, "gpiod_chip_open_lookup");
+        bound = l.Bind(api.chip_close, "gpiod_chip_close") && bound;
+        bound = l.Bind(api.chip_name, "gpiod_chip_name") && bound;
+        bound = l.Bind(api.chip_label, "gpiod_chip_label") && bound;
+        bound = l.Bind(api.chip_num_lines, "gpiod_chip_num_lines") && bound;
+        bound = l.Bind(api.chip_get_line, "gpiod_chip_get_line") && bound;
+        bound = l.Bind(api.line_request_output, "gpiod_line_request_output") && bound;
+        bound = l.Bind(api.line_request_input_flags, "gpiod_line_request_input_flags") && bound;
+        bound = l.Bind(api.line_release, "gpiod_line_release") && bound;
+        bound = l.Bind(api.line_set_value, "gpiod_line_set_value") && bound;
+        bound = l.Bind(api.line_get_value, "gpiod_line_get_value") && bound;
+        if (bound) return std::make_unique<Loaded<GpiodV1>>(std::move(v1), api);
+        return std::make_unique<MissingGpiod>(
+            "Библиотека libgpiod.so.2 не той версии (нужна 1.x): обновите пакет libgpiod2.");
+    }
+    return std::make_unique<MissingGpiod>(
+        "Библиотека libgpiod не найдена: установите пакет libgpiod3 (sudo apt install libgpiod3; в "
+        "Debian 12 и Raspberry Pi OS на его основе — libgpiod2).");
 }
 
 GpioBackend::GpioBackend(std::vector<CableEntry> cables, std::unique_ptr<GpioLibrary> library)
@@ -213,6 +489,14 @@ std::string GpioBackend::PortName() {
     return name + ")";
 }
 
+std::string GpioBackend::PortDescription() {
+    if (selected_ < 0) return {};
+    const Port& port = ports_[static_cast<std::size_t>(selected_)];
+    std::string text = library_->Version() + ", " + port.info.name;
+    if (!port.info.label.empty()) text += " [" + port.info.label + "]";
+    return text + ", линии по одной (полупериод SCK задает программа)";
+}
+
 std::string GpioBackend::PortKey() {
     if (selected_ < 0) return {};
     return "gpio:" + ports_[static_cast<std::size_t>(selected_)].cable.name;
@@ -246,9 +530,15 @@ GpioBackend::Port* GpioBackend::Claimed() {
                 held = -1;
             }
             claim_refused_ = true;
-            SetProblem(port, "не получил линию " + std::to_string(*wiring.line) + " (" +
-                                 KeyOfLine(line) + "): " + std::strerror(-handle) +
-                                 (-handle == EBUSY ? " — ею пользуется другая программа." : "."));
+            const std::string which =
+                "линия " + std::to_string(*wiring.line) + " (" + KeyOfLine(line) + ")";
+            SetProblem(port, -handle == EBUSY
+                                 ? which +
+                                       " занята другой программой: закройте её (gpioinfo "
+                                       "покажет, кем) и повторите."
+                             : -handle == EACCES || -handle == EPERM
+                                 ? which + ": нет доступа — " + kGpioAccessAdvice + "."
+                                 : which + " не выдается: " + std::strerror(-handle) + ".");
             return nullptr;
         }
         port.handles[i] = handle;
@@ -256,6 +546,17 @@ GpioBackend::Port* GpioBackend::Claimed() {
     claimed_ = selected_;
     SetProblem(port, "");
     return &port;
+}
+
+std::string GpioBackend::SelectedPortProblem() {
+    if (selected_ < 0) return "GPIO-кабель не выбран: выберите его в окне выбора порта.";
+    if (Claimed() != nullptr) return {};
+    const std::string prefix =
+        "GPIO-кабель «" + ports_[static_cast<std::size_t>(selected_)].cable.name + "» ";
+    for (const auto& problem : problems_) {
+        if (problem.rfind(prefix, 0) == 0) return problem;
+    }
+    return prefix + "не отвечает.";
 }
 
 void GpioBackend::SetPin(std::uint8_t pin, bool level) {
@@ -270,7 +571,15 @@ void GpioBackend::SetPin(std::uint8_t pin, bool level) {
     if (!line) return;
     const int handle = port->handles[static_cast<std::size_t>(*line)];
     if (handle < 0) return;
-    library_->SetValue(handle, level != port->cable.wiring.Of(*line).inverted);
+    if (const int error =
+            library_->SetValue(handle, level != port->cable.wiring.Of(*line).inverted);
+        error < 0) {
+        // A line that no longer takes a level: nothing more is driven, and the user is told.
+        SetProblem(*port, std::string("линия ") + KeyOfLine(*line) + " не переключается: " +
+                              std::strerror(-error) + ". Проверьте плату и повторите.");
+        Release();
+        claim_refused_ = true;
+    }
 }
 
 bool GpioBackend::GetPin(std::uint8_t pin) {

@@ -1,5 +1,6 @@
 #include "hardware/port_access.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -10,6 +11,28 @@ namespace vertanum::hardware {
 
 namespace {
 std::unique_ptr<PortBackend> g_backend;
+volatile std::sig_atomic_t g_interrupt = 0;
+
+void NoteInterrupt(int signal_number) {
+    g_interrupt = signal_number;
+}
+
+// An interrupted run gives the cable back before the process ends: the signal only leaves a
+// note (nothing else is safe inside a handler), and the next use of the port acts on it.
+void ActOnInterrupt() {
+    const int signal_number = g_interrupt;
+    if (signal_number == 0) return;
+    g_interrupt = 0;
+    if (g_backend != nullptr) g_backend->Close();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+}  // namespace
+
+void ReleaseCableOnInterrupt() {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(signal_number, NoteInterrupt);
+    }
 }
 
 bool LoadPortLibrary(Messages& messages) {
@@ -68,15 +91,21 @@ void LPTInit() {
 }
 
 void SetPin(std::uint8_t pin, bool level) {
+    ActOnInterrupt();
     if (g_backend != nullptr) g_backend->SetPin(pin, level);
 }
 
 bool GetPin(std::uint8_t pin) {
+    ActOnInterrupt();
     return g_backend != nullptr && g_backend->GetPin(pin);
 }
 
 std::vector<std::string> PortProblems() {
     return g_backend != nullptr ? g_backend->Problems() : std::vector<std::string>{};
+}
+
+std::string GetPortDescription() {
+    return g_backend != nullptr ? g_backend->PortDescription() : std::string();
 }
 
 std::string SelectedPortProblem() {
@@ -106,6 +135,7 @@ std::string GetPortKey() {
 }
 
 SpiBytePath* PortBytePath() {
+    ActOnInterrupt();
     return IsDriverOpened() ? g_backend->BytePath() : nullptr;
 }
 

@@ -52,6 +52,9 @@ class PortBackend {
     // What stays the same for the selected port when devices are plugged in another order;
     // empty for a parallel port, which is known by its base address.
     virtual std::string PortKey() { return {}; }
+    // What drives the selected port, for a cable test: the library, its version and the chip
+    // found ("libftdi1, FT232R, синхронный bit-bang, состояние 1 мкс"); empty when unknown.
+    virtual std::string PortDescription() { return {}; }
     // The selected port clocks whole bytes itself; nullptr where the link sets every pin.
     virtual SpiBytePath* BytePath() { return nullptr; }
 };
@@ -92,6 +95,11 @@ void LetGoOfPort();
 std::string GetPortName();
 // The selected port's key: its own, else "lpt:" + the base address in hexadecimal.
 std::string GetPortKey();
+// The bound backend's PortDescription; empty with nothing bound.
+std::string GetPortDescription();
+// From now on an interrupt (SIGINT, SIGTERM, SIGHUP) first gives the cable back, its outputs
+// made inputs, at the next use of the port, and then ends the process as the signal would.
+void ReleaseCableOnInterrupt();
 // The selected port's byte path, or nullptr.
 SpiBytePath* PortBytePath();
 

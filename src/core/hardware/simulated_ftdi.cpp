@@ -1,20 +1,122 @@
 #include "hardware/simulated_ftdi.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace vertanum::hardware {
 
+namespace {
+
+constexpr std::uint16_t kInterfaceA = 1;  // libftdi's index once it has chosen an interface
+
+bool IsHSeries(FtdiChip chip) {
+    return chip == FtdiChip::Ft232h || chip == FtdiChip::Ft2232h || chip == FtdiChip::Ft4232h;
+}
+
+// The divisor of the FT232B and later on a clock of `clock` Hz divided by `clock_div`: 14
+// whole bits and an eighth in three coded bits; rounded to the nearest eighth.
+int ClockBits(int rate, long clock, int clock_div, unsigned long& encoded) {
+    static constexpr unsigned kFraction[8] = {0, 3, 2, 4, 1, 5, 6, 7};
+    if (rate >= clock / clock_div) {
+        encoded = 0;
+        return static_cast<int>(clock / clock_div);
+    }
+    if (rate >= clock / (clock_div + clock_div / 2)) {
+        encoded = 1;
+        return static_cast<int>(clock / (clock_div + clock_div / 2));
+    }
+    if (rate >= clock / (2 * clock_div)) {
+        encoded = 2;
+        return static_cast<int>(clock / (2 * clock_div));
+    }
+    const long divisor = clock * 16 / clock_div / rate;
+    long best = (divisor & 1) ? divisor / 2 + 1 : divisor / 2;
+    if (best > 0x20000) best = 0x1FFFF;
+    long baud = clock * 16 / clock_div / best;
+    baud = (baud & 1) ? baud / 2 + 1 : baud / 2;
+    encoded = static_cast<unsigned long>((best >> 3) | (kFraction[best & 7] << 14));
+    return static_cast<int>(baud);
+}
+
+}  // namespace
+
+LibftdiBaudRequest LibftdiBaudrate(FtdiChip chip, int rate, bool bitbang) {
+    LibftdiBaudRequest request;
+    if (bitbang) rate *= 4;
+    if (rate <= 0) return request;
+    unsigned long encoded = 0;
+    int baud = 0;
+    if (IsHSeries(chip) && rate * 10L > 120000000L / 0x3FFF) {
+        baud = ClockBits(rate, 120000000L, 10, encoded);
+        encoded |= 0x20000;  // the H's 120 MHz clock divided by 10
+    } else {
+        baud = ClockBits(rate, 48000000L, 16, encoded);
+    }
+    request.value = static_cast<std::uint16_t>(encoded & 0xFFFF);
+    request.index = IsHSeries(chip)
+                        ? static_cast<std::uint16_t>(((encoded >> 8) & 0xFF00) | kInterfaceA)
+                        : static_cast<std::uint16_t>(encoded >> 16);
+    // libftdi refuses a rate it cannot come within 5 % of.
+    const bool off =
+        baud * 2L < rate || (baud < rate ? baud * 21L < rate * 20L : rate * 21L < baud * 20L);
+    request.baud = off ? 0 : baud;
+    return request;
+}
+
 SimulatedFtdiLibrary::SimulatedFtdiLibrary(std::unique_ptr<SimulatedCable> cable,
-                                           CableDefinition wiring)
-    : cable_(std::move(cable)), wiring_(wiring) {
+                                           CableDefinition wiring, FtdiDeviceInfo device,
+                                           FtdiChip chip)
+    : cable_(std::move(cable)), wiring_(wiring), device_(std::move(device)), chip_(chip) {
     cable_->Open();
 }
 
-int SimulatedFtdiLibrary::Open(const FtdiDeviceInfo& device, std::uint8_t outputs) {
-    if (!(device == Device())) return -ENODEV;
+int SimulatedFtdiLibrary::Open(const FtdiDeviceInfo& device) {
+    if (!(device == device_)) return -ENODEV;
+    if (open_error_ != 0) return -open_error_;
     open_ = true;
-    outputs_ = outputs;
     return 0;
+}
+
+std::uint8_t SimulatedFtdiLibrary::Driven() const {
+    return mode_ == kFtdiModeReset ? 0 : outputs_;
+}
+
+int SimulatedFtdiLibrary::SetBitmode(std::uint8_t outputs, std::uint8_t mode) {
+    if (!open_) return -ENODEV;
+    requests_.push_back(
+        {kSioSetBitmode, static_cast<std::uint16_t>(outputs | mode << 8), kInterfaceA});
+    mode_ = mode;
+    outputs_ = outputs;
+    if (mode == kFtdiModeMpsse) divide_by_5_ = chip_ != FtdiChip::Ft2232d;
+    return 0;
+}
+
+int SimulatedFtdiLibrary::SetBaudrate(int rate) {
+    if (!open_) return -ENODEV;
+    const LibftdiBaudRequest request = LibftdiBaudrate(chip_, rate, mode_ != kFtdiModeReset);
+    if (request.baud == 0) return -EINVAL;
+    requests_.push_back({kSioSetBaudrate, request.value, request.index});
+    baud_ = request.baud;
+    return 0;
+}
+
+int SimulatedFtdiLibrary::SetLatencyTimer(std::uint8_t milliseconds) {
+    if (!open_) return -ENODEV;
+    requests_.push_back({kSioSetLatency, milliseconds, kInterfaceA});
+    return 0;
+}
+
+int SimulatedFtdiLibrary::Purge() {
+    if (!open_) return -ENODEV;
+    requests_.push_back({kSioReset, 1, kInterfaceA});
+    requests_.push_back({kSioReset, 2, kInterfaceA});
+    return 0;
+}
+
+void SimulatedFtdiLibrary::Advance(double microseconds) {
+    Clock& clock = CurrentClock();
+    const auto ticks = static_cast<std::uint64_t>(microseconds * clock.TicksPerMicrosecond() + 0.5);
+    clock.WaitUntil(clock.Ticks() + ticks);
 }
 
 std::uint8_t SimulatedFtdiLibrary::Pins() {
@@ -30,33 +132,143 @@ std::uint8_t SimulatedFtdiLibrary::Pins() {
     return pins;
 }
 
-void SimulatedFtdiLibrary::Put(std::uint8_t state) {
+void SimulatedFtdiLibrary::Put(std::uint8_t state, std::uint8_t outputs) {
     for (std::size_t i = 0; i < kCableLineCount; ++i) {
         const auto line = static_cast<CableLine>(i);
         const LineWiring& wiring = wiring_.Of(line);
-        if (!wiring.line || !IsOutputLine(line) || ((outputs_ >> *wiring.line) & 1u) == 0) continue;
+        if (!wiring.line || !IsOutputLine(line) || ((outputs >> *wiring.line) & 1u) == 0) continue;
         const bool level = (((state >> *wiring.line) & 1u) != 0) != wiring.inverted;
-        if (cable_->GetPin(PinOfLine(line)) != level) cable_->SetPin(PinOfLine(line), level);
+        const std::uint8_t pin = PinOfLine(line);
+        if (cable_->GetPin(pin) == level) continue;
+        if (line == CableLine::Sck) {
+            Clock& clock = CurrentClock();
+            const double now = static_cast<double>(clock.Ticks()) / clock.TicksPerMicrosecond();
+            if (last_sck_edge_us_) {
+                shortest_phase_us_ = std::min(shortest_phase_us_, now - *last_sck_edge_us_);
+            }
+            last_sck_edge_us_ = now;
+            ++sck_edges_;
+        }
+        cable_->SetPin(pin, level);
     }
 }
 
-int SimulatedFtdiLibrary::Transfer(std::span<const std::uint8_t> states,
-                                   std::span<std::uint8_t> samples) {
+void SimulatedFtdiLibrary::ClockBit(bool write, bool mosi, bool* miso) {
+    const std::uint8_t sck = static_cast<std::uint8_t>(1u << *wiring_.Of(CableLine::Sck).line);
+    const std::uint8_t mosi_bit =
+        static_cast<std::uint8_t>(1u << *wiring_.Of(CableLine::Mosi).line);
+    std::uint8_t levels = static_cast<std::uint8_t>(Pins() & outputs_);
+    if (write) levels = static_cast<std::uint8_t>(mosi ? levels | mosi_bit : levels & ~mosi_bit);
+    levels = static_cast<std::uint8_t>(levels & ~sck);
+    Put(levels, outputs_);
+    const double half = (1.0 + mpsse_divisor_) / (chip_ == FtdiChip::Ft2232d ? 6.0
+                                                  : divide_by_5_             ? 12.0
+                                                                             : 60.0);
+    Advance(half);
+    if (miso != nullptr) {
+        const std::uint8_t miso_bit =
+            static_cast<std::uint8_t>(1u << *wiring_.Of(CableLine::Miso).line);
+        *miso = (Pins() & miso_bit) != 0;
+    }
+    Put(static_cast<std::uint8_t>(levels | sck), outputs_);
+    Advance(half);
+    Put(levels, outputs_);
+}
+
+void SimulatedFtdiLibrary::Mpsse(std::span<const std::uint8_t> out,
+                                 std::vector<std::uint8_t>& answer) {
+    std::size_t at = 0;
+    auto next = [&]() -> std::uint8_t { return at < out.size() ? out[at++] : 0; };
+    while (at < out.size()) {
+        const std::uint8_t command = next();
+        switch (command) {
+            case 0x80: {
+                const std::uint8_t value = next();
+                outputs_ = next();
+                Put(value, outputs_);
+                break;
+            }
+            case 0x81:
+                answer.push_back(Pins());
+                break;
+            case 0x82:
+                next();
+                next();
+                break;
+            case 0x83:
+                answer.push_back(0xFF);
+                break;
+            case 0x84:
+            case 0x85:
+            case 0x87:
+            case 0x8D:
+            case 0x97:
+                break;
+            case 0x86:
+                mpsse_divisor_ = next();
+                mpsse_divisor_ |= static_cast<unsigned>(next()) << 8;
+                break;
+            case 0x8A:
+            case 0x8B:
+                if (chip_ == FtdiChip::Ft2232d) {
+                    answer.insert(answer.end(), {0xFA, command});
+                } else {
+                    divide_by_5_ = command == 0x8B;
+                }
+                break;
+            case 0x11:
+            case 0x20:
+            case 0x31: {
+                const unsigned length = next() | static_cast<unsigned>(next()) << 8;
+                for (unsigned byte = 0; byte <= length; ++byte) {
+                    const std::uint8_t value = command == 0x20 ? 0 : next();
+                    unsigned in = 0;
+                    for (int bit = 7; bit >= 0; --bit) {
+                        bool miso = false;
+                        ClockBit(command != 0x20, ((value >> bit) & 1u) != 0,
+                                 command == 0x11 ? nullptr : &miso);
+                        in = (in << 1) | (miso ? 1u : 0u);
+                    }
+                    if (command != 0x11) answer.push_back(static_cast<std::uint8_t>(in));
+                }
+                break;
+            }
+            default:
+                answer.insert(answer.end(), {0xFA, command});
+                break;
+        }
+    }
+}
+
+int SimulatedFtdiLibrary::Transfer(std::span<const std::uint8_t> out, std::span<std::uint8_t> in) {
     if (!open_) return -ENODEV;
-    for (std::size_t i = 0; i < states.size(); ++i) {
-        samples[i] = Pins();
-        Put(states[i]);
+    written_.insert(written_.end(), out.begin(), out.end());
+    if (mode_ == kFtdiModeMpsse) {
+        std::vector<std::uint8_t> answer;
+        Mpsse(out, answer);
+        if (answer.size() < in.size()) return -ETIMEDOUT;
+        std::copy_n(answer.begin(), in.size(), in.begin());
+        return 0;
+    }
+    if (mode_ != kFtdiModeSyncBitbang || in.size() != out.size()) return -EIO;
+    // 16 × the baud rate (FTDI's application note on the bit-bang modes).
+    const double state_us = 1e6 / (16.0 * baud_);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        in[i] = Pins();
+        Put(out[i], outputs_);
+        Advance(state_us);
         ++states_;
     }
     return 0;
 }
 
 FtdiSimulationSession::FtdiSimulationSession(std::optional<ChipType> type, ChipFaults faults,
-                                             CableOptions options, CableDefinition wiring)
+                                             CableOptions options, CableDefinition wiring,
+                                             FtdiDeviceInfo device, FtdiChip chip)
     : scoped_clock_(clock_) {
     // The chip is made with the virtual clock current, so its reset time is on that clock.
     auto library = std::make_unique<SimulatedFtdiLibrary>(
-        MakeSimulatedCable(type, std::move(faults), options), wiring);
+        MakeSimulatedCable(type, std::move(faults), options), wiring, std::move(device), chip);
     library_ = library.get();
     CableFile cables;
     CableEntry entry;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "hardware/clock.hpp"
 #include "hardware/ftdi_backend.hpp"
@@ -9,34 +10,93 @@
 
 namespace vertanum::hardware {
 
-// An FTDI device whose bit-bang pins are wired to the simulated cable: every state sent is put
-// on the cable's pins one line at a time, in the order of the connector's pins, and every sample
-// is the cable's lines as they are just before. So whatever the byte path makes of the link's
-// bytes meets the simulated chip as pin changes, exactly as a parallel port's would.
+// What libftdi 1.5 sends for ftdi_set_baudrate: the divisor's value and index of the vendor
+// request, and the rate the chip then runs at. In a bit-bang mode libftdi asks for 4 × `rate`.
+struct LibftdiBaudRequest {
+    std::uint16_t value = 0;
+    std::uint16_t index = 0;
+    int baud = 0;  // 0: libftdi refuses the rate
+};
+LibftdiBaudRequest LibftdiBaudrate(FtdiChip chip, int rate, bool bitbang);
+
+// One vendor request libftdi makes of the chip (bRequest, wValue, wIndex).
+struct FtdiRequest {
+    std::uint8_t request = 0;
+    std::uint16_t value = 0;
+    std::uint16_t index = 0;
+    bool operator==(const FtdiRequest&) const = default;
+};
+inline constexpr std::uint8_t kSioReset = 0x00;
+inline constexpr std::uint8_t kSioSetBaudrate = 0x03;
+inline constexpr std::uint8_t kSioSetLatency = 0x09;
+inline constexpr std::uint8_t kSioSetBitmode = 0x0B;
+
+// An FTDI device as libftdi 1.5 drives it, its pins wired to the simulated cable. Mode and rate
+// go out as libftdi's vendor requests; in synchronous bit-bang every byte is a state held one
+// state period of the virtual clock (16 × the baud rate the divisor gives), each sample the pins
+// just before it; in MPSSE the engine's commands are run, SCK moving half a period (of its
+// divisor) at a time. So the simulated chip meets the phases a real cable would make.
 class SimulatedFtdiLibrary : public FtdiLibrary {
   public:
-    SimulatedFtdiLibrary(std::unique_ptr<SimulatedCable> cable, CableDefinition wiring);
+    SimulatedFtdiLibrary(std::unique_ptr<SimulatedCable> cable, CableDefinition wiring,
+                         FtdiDeviceInfo device = Ft232r(), FtdiChip chip = FtdiChip::Ft232r);
+
+    static FtdiDeviceInfo Ft232r() {
+        return {kFt232rProduct, "SIM00001", "Simulated FT232R", 0, {}};
+    }
+    static FtdiDeviceInfo Ft232h() {
+        return {kFt232hProduct, "SIM00002", "Simulated FT232H", 0, {}};
+    }
 
     SimulatedCable& Cable() { return *cable_; }
     std::uint64_t StatesSent() const { return states_; }
-    static FtdiDeviceInfo Device() { return {kFt232rProduct, "SIM00001", "Simulated FT232R"}; }
+    const std::vector<FtdiRequest>& Requests() const { return requests_; }
+    const std::vector<std::uint8_t>& Written() const { return written_; }
+    std::uint8_t Mode() const { return mode_; }
+    // The pins the chip drives now (a set bit drives); 0 outside bit-bang and MPSSE.
+    std::uint8_t Driven() const;
+    // The shortest time SCK stayed at one level, in microseconds of the virtual clock; and the
+    // number of SCK edges seen.
+    double ShortestSckPhase() const { return shortest_phase_us_; }
+    std::uint64_t SckEdges() const { return sck_edges_; }
+    void SetOpenError(int error) { open_error_ = error; }
 
     std::string Unavailable() const override { return {}; }
-    std::vector<FtdiDeviceInfo> List(std::vector<std::string>&) override { return {Device()}; }
-    int Open(const FtdiDeviceInfo& device, std::uint8_t outputs) override;
+    std::vector<FtdiDeviceInfo> List(std::vector<std::string>&) override { return {device_}; }
+    int Open(const FtdiDeviceInfo& device) override;
+    FtdiChip Chip() const override { return open_ ? chip_ : FtdiChip::Other; }
+    int SetBitmode(std::uint8_t outputs, std::uint8_t mode) override;
+    int SetBaudrate(int rate) override;
+    int SetLatencyTimer(std::uint8_t milliseconds) override;
+    int Purge() override;
+    int Transfer(std::span<const std::uint8_t> out, std::span<std::uint8_t> in) override;
     void Close() override { open_ = false; }
-    int Transfer(std::span<const std::uint8_t> states, std::span<std::uint8_t> samples) override;
     std::string LastError() const override { return {}; }
 
   private:
     std::uint8_t Pins();
-    void Put(std::uint8_t state);
+    void Put(std::uint8_t state, std::uint8_t outputs);
+    void Advance(double microseconds);
+    void Mpsse(std::span<const std::uint8_t> out, std::vector<std::uint8_t>& answer);
+    void ClockBit(bool write, bool mosi, bool* miso);
 
     std::unique_ptr<SimulatedCable> cable_;
     CableDefinition wiring_;
+    FtdiDeviceInfo device_;
+    FtdiChip chip_;
     bool open_ = false;
+    int open_error_ = 0;
+    std::uint8_t mode_ = kFtdiModeReset;
     std::uint8_t outputs_ = 0;
+    int baud_ = 9600;
+    unsigned mpsse_divisor_ = 0;
+    bool divide_by_5_ = true;
+    std::vector<FtdiRequest> requests_;
+    std::vector<std::uint8_t> written_;
     std::uint64_t states_ = 0;
+    std::optional<double> last_sck_edge_us_;
+    double shortest_phase_us_ = 1e300;
+    std::uint64_t sck_edges_ = 0;
 };
 
 // A simulated bench as SimulationSession makes it, with the cable reached through an FTDI
@@ -46,7 +106,9 @@ class FtdiSimulationSession {
   public:
     FtdiSimulationSession(std::optional<ChipType> type, ChipFaults faults = {},
                           CableOptions options = {},
-                          CableDefinition wiring = CableDefinition::LptWiring());
+                          CableDefinition wiring = CableDefinition::LptWiring(),
+                          FtdiDeviceInfo device = SimulatedFtdiLibrary::Ft232r(),
+                          FtdiChip chip = FtdiChip::Ft232r);
     ~FtdiSimulationSession();
     FtdiSimulationSession(const FtdiSimulationSession&) = delete;
     FtdiSimulationSession& operator=(const FtdiSimulationSession&) = delete;

@@ -21,7 +21,7 @@ struct CableUser {
     CableUser() {
         std::filesystem::create_directories(config.Path("vertanum"));
         config.Write("vertanum/cables.conf",
-                     "[gpio Макет]\nchip = gpiochip99\nSCK = 11\n[ftdi]\nSKC = 4\n");
+                     "[gpio Макет]\nchip = gpiochip99\npreset = raspberry-pi\n[ftdi]\nSKC = 4\n");
         home.emplace("XDG_CONFIG_HOME", config.Path("").c_str());
     }
 };
@@ -32,7 +32,7 @@ TEST(CliCablePorts, TheListSaysWhatWasFoundAndWhatWasNot) {
     CableUser user;
     const auto r = RunCli({"program", "--port", "list"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(r.out.find("# GPIO-кабель «Макет»: микросхема gpiochip99 не найдена."),
+    EXPECT_NE(r.out.find("# GPIO-кабель «Макет»: микросхема gpiochip99 не найдена: проверьте chip"),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("cables.conf, строка 5: неизвестный ключ «SKC»."), std::string::npos)

@@ -54,34 +54,81 @@ TEST(CableDefinition, AFileNamesGpioCablesAndFtdiWirings) {
     EXPECT_EQ(file.FtdiWiring("A50285BI").Of(CableLine::Reset), (LineWiring{7, false}))
         << "a device's own section starts from the parallel cable's wiring";
     EXPECT_EQ(file.FtdiWiring("OTHER").Of(CableLine::Reset), (LineWiring{7, true}));
-    EXPECT_EQ(ParseCableFile("", "x").FtdiWiring("ANY"), CableDefinition::LptWiring());
+    // Without a section a device is on its chip's preset.
+    EXPECT_EQ(ParseCableFile("", "x").FtdiWiring("ANY"), CableDefinition::Ft232rIspWiring());
+    EXPECT_EQ(ParseCableFile("", "x").FtdiWiring("ANY", true), CableDefinition::MpsseWiring());
+}
+
+// Presets are the wirings of adapters on sale; a GPIO cable is only the lines its file names.
+TEST(CableDefinition, PresetsAndOnlyTheNamedGpioLines) {
+    const CableFile file = ParseCableFile(
+        "\xEF\xBB\xBF[gpio Pi]\n"
+        "preset = raspberry-pi\n"
+        "[gpio Board]\n"
+        "chip = gpiochip1\n"
+        "SCK = 3\nMOSI = 4\nMISO = 5\nRESET = 6\n"
+        "[ftdi A1]\n"
+        "preset = arduino-ft232r\n",
+        "f");
+    ASSERT_TRUE(file.problems.empty()) << file.problems[0];
+    const auto gpio = file.Gpio();
+    ASSERT_EQ(gpio.size(), 2u);
+    EXPECT_EQ(gpio[0].chip, "gpiochip0");
+    EXPECT_EQ(gpio[0].wiring.Of(CableLine::Sck), (LineWiring{11, false}));
+    EXPECT_EQ(gpio[0].wiring.Of(CableLine::Reset), (LineWiring{25, false}));
+    for (const CableEntry& cable : gpio) {
+        int named = 0;
+        for (const LineWiring& line : cable.wiring.lines) named += line.line ? 1 : 0;
+        EXPECT_EQ(named, 4) << cable.name;
+    }
+    const CableDefinition arduino = file.FtdiWiring("A1");
+    EXPECT_EQ(arduino.Of(CableLine::Miso), (LineWiring{3, false}));
+    EXPECT_EQ(arduino.Of(CableLine::Sck), (LineWiring{5, false}));
+    EXPECT_EQ(arduino.Of(CableLine::Mosi), (LineWiring{6, false}));
+    EXPECT_EQ(arduino.Of(CableLine::Reset), (LineWiring{7, false}));
+    EXPECT_EQ(arduino.Of(CableLine::LoopDrive1), LineWiring{});
+}
+
+TEST(CableDefinition, AFileThatCannotBeReadSaysSo) {
+    const std::string folder = ::testing::TempDir();
+    const CableFile file = LoadCableFile(folder);
+    ASSERT_EQ(file.problems.size(), 1u);
+    EXPECT_NE(file.problems[0].find("не читается"), std::string::npos) << file.problems[0];
+    EXPECT_TRUE(LoadCableFile(folder + "/no-such-cables.conf").problems.empty())
+        << "a missing file is an empty one";
 }
 
 TEST(CableDefinition, AWrongSectionIsLeftOutAndSaidWhere) {
     struct Case {
         const char* text;
+        int line;
         const char* said;
     } cases[] = {
-        {"[gpio A]\nSCK = 11\n", "не указан chip"},
-        {"[gpio A]\nchip = 0\nSKC = 11\n", "строка 3: неизвестный ключ «SKC»"},
-        {"[gpio A]\nchip = 0\nSCK = eleven\n", "«eleven»"},
-        {"[gpio A]\nchip = 0\nSCK = 11 inverse\n", "«11 inverse»"},
-        {"[gpio A]\nchip = 0\nSCK = 2\n", "линия 2 назначена дважды"},
-        {"[ftdi]\nSCK = 8\n", "только линии 0–7"},
-        {"[spi]\n", "неизвестный раздел «spi»"},
-        {"SCK = 1\n", "вне раздела"},
-        {"[gpio A\n", "не закрыт"},
-        {"[ftdi]\nSCK 4\n", "КЛЮЧ = ЗНАЧЕНИЕ"},
+        {"[gpio A]\nSCK = 11\nMOSI = 10\nMISO = 9\nRESET = 25\n", 1, "не указан chip"},
+        {"[gpio A]\nchip = 0\nSCK = 11\nMOSI = 10\nMISO = 9\n", 1, "не указана линия RESET"},
+        {"[gpio A]\nchip = 0\nSKC = 11\n", 3, "неизвестный ключ «SKC»"},
+        {"[gpio A]\nchip = 0\nSCK = eleven\n", 3, "«eleven»"},
+        {"[gpio A]\nchip = 0\nSCK = 11 inverse\n", 3, "«11 inverse»"},
+        {"[gpio A]\npreset = raspberry-pi\nMOSI = 11\n", 3, "линия 11 назначена дважды"},
+        {"[gpio A]\npreset = raspberry-pi\nSCK = 3\nSCK = 4\n", 4, "SCK уже указан в строке 3"},
+        {"[ftdi]\npreset = usbasp\n", 2, "неизвестная разводка «usbasp»"},
+        {"[ftdi]\nSCK = 8\n", 2, "только линии 0–7"},
+        {"[spi]\n", 1, "неизвестный раздел «spi»"},
+        {"SCK = 1\n", 1, "вне раздела"},
+        {"[gpio A\n", 1, "не закрыт"},
+        {"[ftdi]\nSCK 4\n", 2, "КЛЮЧ = ЗНАЧЕНИЕ"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const CableFile file = ParseCableFile(std::string(c.text) + "[gpio B]\nchip = 1\n", "f");
+        const CableFile file = ParseCableFile(
+            std::string(c.text) + "[gpio B]\nchip = 1\npreset = raspberry-pi\n", "f");
         ASSERT_EQ(file.problems.size(), 1u);
         EXPECT_NE(file.problems[0].find(c.said), std::string::npos) << file.problems[0];
-        EXPECT_EQ(file.problems[0].rfind("f, строка ", 0), 0u) << file.problems[0];
+        EXPECT_EQ(file.problems[0].rfind("f, строка " + std::to_string(c.line) + ": ", 0), 0u)
+            << file.problems[0];
         // The good section after it is still taken.
         ASSERT_EQ(file.Gpio().size(), 1u);
         EXPECT_EQ(file.Gpio().back().name, "B");
-        EXPECT_EQ(file.FtdiWiring(""), CableDefinition::LptWiring());
+        EXPECT_EQ(file.FtdiWiring(""), CableDefinition::Ft232rIspWiring());
     }
 }

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "hardware/clock.hpp"
+#include "hardware/simulated_ftdi.hpp"
 #include "hardware/spi.hpp"
 
 using namespace vertanum::hardware;
@@ -29,6 +33,7 @@ struct FakeUsb {
     std::vector<std::string> opened;
     int closes = 0;
     std::uint8_t outputs = 0;
+    std::uint8_t mode = 0;
     std::vector<std::vector<std::uint8_t>> transfers;
     std::vector<std::uint64_t> transfer_ticks;
     // The target.
@@ -50,15 +55,25 @@ class FakeFtdi : public FtdiLibrary {
         problems.insert(problems.end(), u_.list_problems.begin(), u_.list_problems.end());
         return u_.devices;
     }
-    int Open(const FtdiDeviceInfo& device, std::uint8_t outputs) override {
+    int Open(const FtdiDeviceInfo& device) override {
         if (u_.open_error != 0) return -u_.open_error;
         u_.opened.push_back(device.serial);
-        u_.outputs = outputs;
         return 0;
     }
+    FtdiChip Chip() const override { return FtdiChip::Ft232r; }
+    int SetBitmode(std::uint8_t outputs, std::uint8_t mode) override {
+        u_.outputs = outputs;
+        u_.mode = mode;
+        return 0;
+    }
+    int SetBaudrate(int) override { return 0; }
+    int SetLatencyTimer(std::uint8_t) override { return 0; }
+    int Purge() override { return 0; }
     void Close() override { ++u_.closes; }
+    // Synchronous bit-bang: a sample for every state, the pins just before it.
     int Transfer(std::span<const std::uint8_t> states, std::span<std::uint8_t> samples) override {
         EXPECT_LE(states.size(), kFtdiChunk);
+        EXPECT_EQ(samples.size(), states.size());
         if (u_.transfer_error != 0) return -u_.transfer_error;
         u_.transfers.emplace_back(states.begin(), states.end());
         u_.transfer_ticks.push_back(CurrentClock().Ticks());
@@ -96,8 +111,22 @@ class FakeFtdi : public FtdiLibrary {
     FakeUsb& u_;
 };
 
+// Every device on the parallel cable's wiring.
 CableFile Lpt() {
-    return {};
+    CableFile file;
+    CableEntry entry;
+    entry.kind = CableEntry::Kind::Ftdi;
+    entry.wiring = CableDefinition::LptWiring();
+    file.entries.push_back(entry);
+    return file;
+}
+
+// States in each half bit at the default phase.
+const unsigned kHeld = BitbangStatesPerPhase(kFtdiDefaultPhaseUs);
+
+// `state` held a whole phase.
+std::vector<std::uint8_t> Held(std::uint8_t state) {
+    return std::vector<std::uint8_t>(kHeld, state);
 }
 
 }  // namespace
@@ -110,10 +139,10 @@ TEST(UsbCable, DevicesAreListedBySerialNumberAndKnownAgainInAnotherOrder) {
     ASSERT_TRUE(cable.Open());
     ASSERT_EQ(cable.PortCount(), 2);
     cable.SelectPort(1);
-    EXPECT_EQ(cable.PortName(), "USB FT232R A50285BI");
+    EXPECT_EQ(cable.PortName(), "USB FT232R A50285BI «FT232R USB UART»");
     EXPECT_EQ(cable.PortKey(), "ftdi:A50285BI");
     cable.SelectPort(2);
-    EXPECT_EQ(cable.PortName(), "USB FT232H FT9ZQ1");
+    EXPECT_EQ(cable.PortName(), "USB FT232H FT9ZQ1 «Single RS232-HS»");
     EXPECT_EQ(cable.PortKey(), "ftdi:FT9ZQ1");
     // A third cable plugged in: counted afresh, and the selection follows its device.
     usb.devices.push_back({kFt232rProduct, "A10000", "FT232R USB UART"});
@@ -132,10 +161,10 @@ TEST(UsbCable, PinOperationsAreOneTransferEachAndInputsAreSampled) {
     cable.SetPin(kPinReset, true);
     ASSERT_EQ(usb.opened, std::vector<std::string>{"A50285BI"});
     EXPECT_EQ(usb.outputs, kDrive1 | 0x02 | kSck | kMosi | kReset) << "only the outputs drive";
-    EXPECT_EQ(usb.transfers, (std::vector<std::vector<std::uint8_t>>{{kReset}}));
+    EXPECT_EQ(usb.transfers, (std::vector<std::vector<std::uint8_t>>{Held(kReset)}));
     cable.SetPin(kPinLoopDrive1, true);
     cable.SetPin(4, true);  // not a cable line: remembered, nothing sent
-    EXPECT_EQ(usb.transfers.back(), std::vector<std::uint8_t>{kReset | kDrive1});
+    EXPECT_EQ(usb.transfers.back(), Held(kReset | kDrive1));
     EXPECT_TRUE(cable.GetPin(4));
     const std::size_t before = usb.transfers.size();
     EXPECT_TRUE(cable.GetPin(kPinLoopDrive1)) << "an output answers its level";
@@ -166,8 +195,8 @@ TEST(UsbCable, AnInstructionAndItsAnswerAreOneTransfer) {
     ASSERT_EQ(usb.transfers.size(), 1u);
     EXPECT_EQ(usb.received, (std::vector<std::uint8_t>{0x30, 0x00, 0x02, 0x00}))
         << "the target clocks in what MOSI held, the read's MOSI staying at the last bit";
-    // Three bytes written share their SCK-low states: 3 × 16 + 1, then the read's 16.
-    EXPECT_EQ(usb.transfers[0].size(), 3u * 16 + 1 + 16);
+    // Three bytes written share their SCK-low phases: 3 × 16 + 1, then the read's 16.
+    EXPECT_EQ(usb.transfers[0].size(), (3u * 16 + 1 + 16) * kHeld);
 }
 
 TEST(UsbCable, AByteWrittenIsTheLinksPinSequence) {
@@ -182,10 +211,10 @@ TEST(UsbCable, AByteWrittenIsTheLinksPinSequence) {
     std::vector<std::uint8_t> expected;
     for (int bit : {1, 0, 1, 0, 1, 1, 0, 0}) {
         const std::uint8_t mosi = bit ? kMosi : 0;
-        expected.push_back(kReset | mosi);         // MOSI set, SCK low: half a bit
-        expected.push_back(kReset | mosi | kSck);  // SCK high: half a bit
+        expected.insert(expected.end(), kHeld, kReset | mosi);         // MOSI set, SCK low
+        expected.insert(expected.end(), kHeld, kReset | mosi | kSck);  // SCK high
     }
-    expected.push_back(kReset);  // the byte ends with SCK low, MOSI at bit 0
+    expected.insert(expected.end(), kHeld, kReset);  // SCK low, MOSI at bit 0
     ASSERT_EQ(usb.transfers.size(), 1u);
     EXPECT_EQ(usb.transfers[0], expected);
     EXPECT_EQ(usb.received, std::vector<std::uint8_t>{0xAC});
@@ -206,7 +235,7 @@ TEST(UsbCable, InvertedLinesAreTurnedOverBothWays) {
     cable.Open();
     cable.SelectPort(1);
     cable.SetPin(kPinReset, false);
-    EXPECT_EQ(usb.transfers.back(), std::vector<std::uint8_t>{kReset});
+    EXPECT_EQ(usb.transfers.back(), Held(kReset));
     usb.pins = kMiso;
     EXPECT_FALSE(cable.GetPin(kPinMiso));
     usb.pins = 0;
@@ -237,25 +266,27 @@ TEST(UsbCable, TheWaitAfterAnInstructionStartsWhenItHasGoneOut) {
 
 TEST(UsbCable, LongQueuesGoInChunksAndTheAnswerIsRightAcrossThem) {
     FakeUsb usb;
-    usb.answers = {{7, 0xA5}};
+    usb.answers = {{70, 0xA5}};
     FtdiBackend cable(Lpt(), std::make_unique<FakeFtdi>(usb));
     cable.Open();
     cable.SelectPort(1);
     cable.SetPin(kPinSck, false);
     usb.transfers.clear();
-    // 7 bytes leave the read's states astride the first chunk's end.
-    for (int i = 0; i < 7; ++i) cable.WriteByte(static_cast<std::uint8_t>(i));
+    // 70 bytes leave the read's states astride the first chunk's end.
+    for (int i = 0; i < 70; ++i) cable.WriteByte(static_cast<std::uint8_t>(i));
     EXPECT_EQ(cable.ReadByte(), 0xA5);
     ASSERT_EQ(usb.transfers.size(), 2u);
     EXPECT_EQ(usb.transfers[0].size(), kFtdiChunk);
-    EXPECT_EQ(usb.transfers[1].size(), 7u * 16 + 1 + 16 - kFtdiChunk);
+    EXPECT_EQ(usb.transfers[1].size(), (70u * 16 + 1 + 16) * kHeld - kFtdiChunk);
 }
 
 TEST(UsbCable, ACableThatCannotBeOpenedIsExplainedAndAskedAgainOnlyAfterLetGo) {
     struct Case {
         int error;
         const char* said;
-    } cases[] = {{EACCES, "правило udev"}, {EBUSY, "другая программа"}};
+    } cases[] = {{EACCES, "нет доступа — установите правило udev"},
+                 {EBUSY, "занят другой программой"},
+                 {ENODEV, "не подключен: подключите кабель"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
         FakeUsb usb;
@@ -314,4 +345,182 @@ TEST(UsbCable, CountingOftenDoesNotSearchOften) {
     cable.Open();
     for (int i = 0; i < 5; ++i) EXPECT_EQ(cable.PortCount(), 1);
     EXPECT_EQ(usb.searches, 1);
+}
+
+// What libftdi 1.5 programs for a rate: in bit-bang 4 × the rate asked, on the FT232R's 3 MHz
+// baud clock or the H series' 12 MHz one (index bit 9 chooses it, the low byte the interface).
+TEST(UsbCableClock, TheBaudDivisorIsLibftdisForEachChip) {
+    struct Case {
+        FtdiChip chip;
+        int rate;
+        bool bitbang;
+        std::uint16_t value, index;
+        int baud;
+    } cases[] = {
+        {FtdiChip::Ft232r, kFtdiBitbangRequestedRate, true, 48, 0, 62500},
+        {FtdiChip::Ft232r, 62500, false, 48, 0, 62500},
+        {FtdiChip::Ft232r, 250000, true, 3, 0, 1000000},
+        {FtdiChip::Ft232r, 750000, true, 0, 0, 3000000},
+        {FtdiChip::Ft232h, kFtdiBitbangRequestedRate, true, 192, 0x0201, 62500},
+        {FtdiChip::Ft232r, 9600, false, 0x4138, 0, 9600},  // 312.5: the half coded 0b001
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const LibftdiBaudRequest request = LibftdiBaudrate(c.chip, c.rate, c.bitbang);
+        EXPECT_EQ(request.value, c.value);
+        EXPECT_EQ(request.index, c.index);
+        EXPECT_EQ(request.baud, c.baud);
+    }
+}
+
+namespace {
+
+struct Mode {
+    const char* name;
+    FtdiDeviceInfo device;
+    FtdiChip chip;
+    CableDefinition wiring;
+};
+
+std::vector<Mode> Modes() {
+    return {
+        {"FT232R", SimulatedFtdiLibrary::Ft232r(), FtdiChip::Ft232r, CableDefinition::LptWiring()},
+        {"FT232H", SimulatedFtdiLibrary::Ft232h(), FtdiChip::Ft232h,
+         CableDefinition::MpsseWiring()}};
+}
+
+}  // namespace
+
+// The FT232R goes into synchronous bit-bang with only the cable's outputs driven and its 1 µs
+// state; the FT232H into its serial engine, checked in step, at the divisor of the phase.
+TEST(UsbCableClock, OpeningSendsTheModeTheDivisorAndThePins) {
+    {
+        FtdiSimulationSession session(ChipType::ATmega8);
+        SetLPTNumber(1);
+        SetPin(kPinReset, true);
+        const auto& requests = session.Library().Requests();
+        ASSERT_GE(requests.size(), 2u);
+        EXPECT_EQ(requests[0], (FtdiRequest{kSioSetBitmode, 0x04 << 8 | 0xB3, 1}))
+            << "DRIVE1, DRIVE2, SCK, MOSI and RESET driven";
+        EXPECT_EQ(requests[1], (FtdiRequest{kSioSetBaudrate, 48, 0}));
+        EXPECT_EQ(session.Library().Written(), Held(kReset));
+    }
+    {
+        FtdiSimulationSession session(ChipType::ATmega8, {}, {}, CableDefinition::MpsseWiring(),
+                                      SimulatedFtdiLibrary::Ft232h(), FtdiChip::Ft232h);
+        session.Backend().SetMinimumPhase(2.5);
+        SetLPTNumber(1);
+        SetPin(kPinReset, true);
+        EXPECT_EQ(session.Library().Requests()[1], (FtdiRequest{kSioSetBitmode, 0x02 << 8, 1}));
+        // 2.5 µs at 60 MHz: 150 clocks, the divisor 149.
+        const std::vector<std::uint8_t> expected = {0xAA, 0x8A, 0x97, 0x8D, 0x85, 0x86,
+                                                    149,  0,    0x80, 0x08, 0x0B};
+        EXPECT_EQ(session.Library().Written(), expected);
+        EXPECT_TRUE(session.Backend().UsesMpsse());
+        EXPECT_DOUBLE_EQ(session.Backend().PhaseMicroseconds(), 2.5);
+    }
+}
+
+// Every SCK phase the simulated chip sees lasts at least the link's minimum, and not a state (or
+// a master clock) more.
+TEST(UsbCableClock, EveryPhaseLastsTheMinimumByTheCablesClock) {
+    for (const Mode& mode : Modes()) {
+        for (const double minimum : {0.0, 0.5, 1.0, 2.5, 5.3}) {
+            SCOPED_TRACE(std::string(mode.name) + " " + std::to_string(minimum));
+            FtdiSimulationSession session(ChipType::ATmega8, {}, {}, mode.wiring, mode.device,
+                                          mode.chip);
+            session.Backend().SetMinimumPhase(minimum);
+            SetLPTNumber(1);
+            SetPin(kPinSck, false);
+            SetPin(kPinReset, false);
+            TSPI spi;
+            spi.Wait(30000);
+            spi.WriteByte(0xAC);
+            spi.WriteByte(0x53);
+            const std::uint8_t echo = spi.ReadByte();
+            spi.WriteByte(0x00);
+            EXPECT_EQ(echo, 0x53) << "the chip answers Programming Enable";
+            const double want = minimum > 0.0 ? minimum : kFtdiDefaultPhaseUs;
+            const double step = mode.chip == FtdiChip::Ft232r ? kFtdiBitbangStateUs : 1.0 / 60;
+            EXPECT_EQ(session.Library().SckEdges(), 3u * 16)
+                << "three bytes clocked, the fourth queued";
+            EXPECT_GE(session.Library().ShortestSckPhase(), want - 1e-6);
+            EXPECT_LT(session.Library().ShortestSckPhase(), want + step + 1e-6);
+            EXPECT_NEAR(session.Backend().PhaseMicroseconds(), want, step);
+        }
+    }
+}
+
+// After a run, and when the cable is let go on any error, nothing stays driven: every pin an
+// input and the chip back to its serial mode; the device is closed.
+TEST(UsbCableClock, LettingGoLeavesEveryPinAnInputAndTheSerialPortBack) {
+    for (const Mode& mode : Modes()) {
+        SCOPED_TRACE(mode.name);
+        FtdiSimulationSession session(ChipType::ATmega8, {}, {}, mode.wiring, mode.device,
+                                      mode.chip);
+        SetLPTNumber(1);
+        SetPin(kPinReset, true);
+        EXPECT_NE(session.Library().Driven(), 0);
+        LetGoOfPort();
+        EXPECT_EQ(session.Library().Driven(), 0);
+        EXPECT_EQ(session.Library().Mode(), kFtdiModeReset);
+        EXPECT_EQ(session.Library().Chip(), FtdiChip::Other) << "closed";
+    }
+}
+
+// A wait inside a bit-bang stream is idle states, timed by the cable's clock: no transfer of its
+// own. The serial engine cannot hold SCK still on its clock, so the link waits on the host's.
+TEST(UsbCableClock, AWaitIsIdleStatesInsideABitbangStream) {
+    for (const Mode& mode : Modes()) {
+        SCOPED_TRACE(mode.name);
+        FtdiSimulationSession session(ChipType::ATmega8, {}, {}, mode.wiring, mode.device,
+                                      mode.chip);
+        SetLPTNumber(1);
+        SetPin(kPinSck, false);
+        FtdiBackend& cable = session.Backend();
+        const std::uint64_t transfers = cable.Transfers();
+        cable.WriteByte(0x40);
+        const bool idled = cable.Idle(2000);
+        cable.WriteByte(0x00);
+        const double before = session.Clock().ElapsedMicroseconds();
+        cable.Flush();
+        EXPECT_EQ(idled, mode.chip == FtdiChip::Ft232r);
+        EXPECT_EQ(cable.Transfers(), transfers + 1);
+        if (idled) {
+            EXPECT_GE(session.Clock().ElapsedMicroseconds() - before, 2000.0);
+        }
+    }
+}
+
+namespace {
+
+// Says on stderr when the chip is put back into serial mode.
+class TellingFtdi : public FakeFtdi {
+  public:
+    using FakeFtdi::FakeFtdi;
+    int SetBitmode(std::uint8_t outputs, std::uint8_t mode) override {
+        if (mode == kFtdiModeReset) std::fprintf(stderr, "serial mode, outputs %d\n", outputs);
+        return FakeFtdi::SetBitmode(outputs, mode);
+    }
+};
+
+void InterruptedRun() {
+    static FakeUsb usb;
+    ScopedPortLibrary binding(
+        std::make_unique<FtdiBackend>(Lpt(), std::make_unique<TellingFtdi>(usb)));
+    OpenTVicPort();
+    SetLPTNumber(1);
+    ReleaseCableOnInterrupt();
+    SetPin(kPinReset, true);
+    std::raise(SIGINT);
+    SetPin(kPinSck, true);  // the run goes on until it next uses the port
+    std::fprintf(stderr, "still running\n");
+    std::exit(0);
+}
+
+}  // namespace
+
+// Ctrl-C in the middle of a run: the cable is given back before the process ends by the signal.
+TEST(UsbCableDeathTest, AnInterruptedRunGivesTheCableBackFirst) {
+    EXPECT_EXIT(InterruptedRun(), ::testing::KilledBySignal(SIGINT), "serial mode, outputs 0\n$");
 }

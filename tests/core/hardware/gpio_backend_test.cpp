@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -293,8 +295,8 @@ TEST(GpioCable, ALineHeldByAnotherProgramRefusesTheCableUntilLetGo) {
     cable.SetPin(kPinSck, true);
     EXPECT_TRUE(chips.held.empty()) << "the lines it got are given back";
     ASSERT_EQ(cable.Problems().size(), 1u);
-    EXPECT_NE(cable.Problems()[0].find("линию 9 (MISO)"), std::string::npos) << cable.Problems()[0];
-    EXPECT_NE(cable.Problems()[0].find("другая программа"), std::string::npos);
+    EXPECT_NE(cable.Problems()[0].find("линия 9 (MISO)"), std::string::npos) << cable.Problems()[0];
+    EXPECT_NE(cable.Problems()[0].find("занята другой программой"), std::string::npos);
     chips.calls.clear();
     cable.SetPin(kPinSck, false);
     EXPECT_TRUE(chips.calls.empty()) << "a refused cable is not asked again at every pin";
@@ -303,4 +305,337 @@ TEST(GpioCable, ALineHeldByAnotherProgramRefusesTheCableUntilLetGo) {
     cable.SetPin(kPinSck, true);
     EXPECT_EQ(chips.held.size(), 8u);
     EXPECT_TRUE(cable.Problems().empty());
+}
+
+// The GPIO character device as the kernel keeps it, behind fakes of both libgpiod APIs: each
+// line is free or requested (by a consumer), an input (perhaps pulled up) or an output at a level.
+namespace {
+
+struct KernelLine {
+    bool requested = false;
+    std::string consumer;
+    bool output = false;
+    bool pulled_up = false;
+    int value = 0;
+};
+
+struct Kernel {
+    std::map<unsigned, KernelLine> lines;
+    bool bias_supported = true;
+    bool writes_fail = false;  // the board's lines stopped taking levels
+    int requests = 0;
+    int chips_open = 0;
+};
+Kernel* g_kernel = nullptr;
+
+int KernelRequest(unsigned offset, const char* consumer, bool output, bool pull_up, int value) {
+    KernelLine& line = g_kernel->lines[offset];
+    if (line.requested) {
+        errno = EBUSY;
+        return -1;
+    }
+    if (pull_up && !g_kernel->bias_supported) {
+        errno = EINVAL;
+        return -1;
+    }
+    line = {true, consumer, output, pull_up, output ? value : (pull_up ? 1 : 0)};
+    ++g_kernel->requests;
+    return 0;
+}
+
+void Free(unsigned offset) {
+    g_kernel->lines[offset].requested = false;
+    g_kernel->lines[offset].consumer.clear();
+}
+
+// libgpiod 1.x: line objects stand for their offsets.
+namespace v1 {
+gpiod1::Line* AsLine(unsigned offset) {
+    return reinterpret_cast<gpiod1::Line*>(static_cast<std::uintptr_t>(offset + 1));
+}
+unsigned Offset(gpiod1::Line* line) {
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(line) - 1);
+}
+gpiod1::Api Api() {
+    gpiod1::Api api;
+    api.chip_open_lookup = [](const char* name) -> gpiod1::Chip* {
+        if (std::string(name) != "gpiochip0") {
+            errno = ENOENT;
+            return nullptr;
+        }
+        ++g_kernel->chips_open;
+        return reinterpret_cast<gpiod1::Chip*>(g_kernel);
+    };
+    api.chip_close = [](gpiod1::Chip*) { --g_kernel->chips_open; };
+    api.chip_name = [](gpiod1::Chip*) { return "gpiochip0"; };
+    api.chip_label = [](gpiod1::Chip*) { return "pinctrl-bcm2711"; };
+    api.chip_num_lines = [](gpiod1::Chip*) { return 58u; };
+    api.chip_get_line = [](gpiod1::Chip*, unsigned offset) { return AsLine(offset); };
+    api.line_request_output = [](gpiod1::Line* line, const char* consumer, int value) {
+        return KernelRequest(Offset(line), consumer, true, false, value);
+    };
+    api.line_request_input_flags = [](gpiod1::Line* line, const char* consumer, int flags) {
+        return KernelRequest(Offset(line), consumer, false,
+                             (flags & gpiod1::kRequestFlagBiasPullUp) != 0, 0);
+    };
+    api.line_release = [](gpiod1::Line* line) { Free(Offset(line)); };
+    api.line_set_value = [](gpiod1::Line* line, int value) {
+        KernelLine& held = g_kernel->lines[Offset(line)];
+        if (!held.requested || !held.output || g_kernel->writes_fail) {
+            errno = EPERM;
+            return -1;
+        }
+        held.value = value;
+        return 0;
+    };
+    api.line_get_value = [](gpiod1::Line* line) { return g_kernel->lines[Offset(line)].value; };
+    return api;
+}
+}  // namespace v1
+
+// libgpiod 2.x: settings, configs and requests are objects of their own, freed by the caller.
+namespace v2 {
+struct Settings {
+    int direction = 1;  // as is
+    int bias = 1;
+    int value = 0;
+};
+struct Config {
+    std::map<unsigned, Settings> lines;
+};
+struct RequestConfig {
+    std::string consumer;
+};
+struct Request {
+    std::vector<unsigned> offsets;
+};
+std::set<void*> g_live;  // objects made and not yet freed
+
+template <typename T>
+T* Make() {
+    T* made = new T();
+    g_live.insert(made);
+    return made;
+}
+template <typename T>
+void Drop(T* object) {
+    EXPECT_EQ(g_live.erase(object), 1u) << "freed twice or never made";
+    delete object;
+}
+
+gpiod2::Api Api() {
+    gpiod2::Api api;
+    api.chip_open = [](const char* path) -> gpiod2::Chip* {
+        if (std::string(path) != "/dev/gpiochip0") {
+            errno = ENOENT;
+            return nullptr;
+        }
+        ++g_kernel->chips_open;
+        return reinterpret_cast<gpiod2::Chip*>(g_kernel);
+    };
+    api.chip_close = [](gpiod2::Chip*) { --g_kernel->chips_open; };
+    api.chip_get_info = [](gpiod2::Chip*) {
+        return reinterpret_cast<gpiod2::ChipInfo*>(Make<int>());
+    };
+    api.chip_info_free = [](gpiod2::ChipInfo* info) { Drop(reinterpret_cast<int*>(info)); };
+    api.chip_info_get_name = [](gpiod2::ChipInfo*) { return "gpiochip0"; };
+    api.chip_info_get_label = [](gpiod2::ChipInfo*) { return "pinctrl-bcm2711"; };
+    api.chip_info_get_num_lines = [](gpiod2::ChipInfo*) { return std::size_t{58}; };
+    api.line_settings_new = [] {
+        return reinterpret_cast<gpiod2::LineSettings*>(Make<Settings>());
+    };
+    api.line_settings_free = [](gpiod2::LineSettings* s) { Drop(reinterpret_cast<Settings*>(s)); };
+    api.line_settings_set_direction = [](gpiod2::LineSettings* s, int direction) {
+        reinterpret_cast<Settings*>(s)->direction = direction;
+        return 0;
+    };
+    api.line_settings_set_bias = [](gpiod2::LineSettings* s, int bias) {
+        reinterpret_cast<Settings*>(s)->bias = bias;
+        return 0;
+    };
+    api.line_settings_set_output_value = [](gpiod2::LineSettings* s, int value) {
+        reinterpret_cast<Settings*>(s)->value = value;
+        return 0;
+    };
+    api.line_config_new = [] { return reinterpret_cast<gpiod2::LineConfig*>(Make<Config>()); };
+    api.line_config_free = [](gpiod2::LineConfig* c) { Drop(reinterpret_cast<Config*>(c)); };
+    api.line_config_add_line_settings = [](gpiod2::LineConfig* c, const unsigned* offsets,
+                                           std::size_t count, gpiod2::LineSettings* s) {
+        // The settings are copied: the caller may free them at once.
+        for (std::size_t i = 0; i < count; ++i) {
+            reinterpret_cast<Config*>(c)->lines[offsets[i]] = *reinterpret_cast<Settings*>(s);
+        }
+        return 0;
+    };
+    api.request_config_new = [] {
+        return reinterpret_cast<gpiod2::RequestConfig*>(Make<RequestConfig>());
+    };
+    api.request_config_free = [](gpiod2::RequestConfig* r) {
+        Drop(reinterpret_cast<RequestConfig*>(r));
+    };
+    api.request_config_set_consumer = [](gpiod2::RequestConfig* r, const char* consumer) {
+        reinterpret_cast<RequestConfig*>(r)->consumer = consumer;
+    };
+    api.chip_request_lines = [](gpiod2::Chip*, gpiod2::RequestConfig* r,
+                                gpiod2::LineConfig* c) -> gpiod2::LineRequest* {
+        const auto& config = *reinterpret_cast<Config*>(c);
+        auto* request = Make<Request>();
+        for (const auto& [offset, s] : config.lines) {
+            if (KernelRequest(offset, reinterpret_cast<RequestConfig*>(r)->consumer.c_str(),
+                              s.direction == gpiod2::kDirectionOutput,
+                              s.bias == gpiod2::kBiasPullUp, s.value) != 0) {
+                for (unsigned held : request->offsets) Free(held);
+                const int saved = errno;
+                Drop(request);
+                errno = saved;
+                return nullptr;
+            }
+            request->offsets.push_back(offset);
+        }
+        return reinterpret_cast<gpiod2::LineRequest*>(request);
+    };
+    api.line_request_release = [](gpiod2::LineRequest* r) {
+        auto* request = reinterpret_cast<Request*>(r);
+        for (unsigned offset : request->offsets) Free(offset);
+        Drop(request);
+    };
+    api.line_request_set_value = [](gpiod2::LineRequest*, unsigned offset, int value) {
+        KernelLine& held = g_kernel->lines[offset];
+        if (!held.output || g_kernel->writes_fail) {
+            errno = EPERM;
+            return -1;
+        }
+        held.value = value;
+        return 0;
+    };
+    api.line_request_get_value = [](gpiod2::LineRequest*, unsigned offset) {
+        return g_kernel->lines[offset].value;
+    };
+    api.line_request_reconfigure_lines = [](gpiod2::LineRequest*, gpiod2::LineConfig* c) {
+        for (const auto& [offset, s] : reinterpret_cast<Config*>(c)->lines) {
+            KernelLine& held = g_kernel->lines[offset];
+            held.output = s.direction == gpiod2::kDirectionOutput;
+            held.pulled_up = s.bias == gpiod2::kBiasPullUp;
+        }
+        return 0;
+    };
+    return api;
+}
+}  // namespace v2
+
+struct Version {
+    const char* name;
+    std::function<std::unique_ptr<GpioLibrary>()> make;
+};
+
+std::vector<Version> Versions() {
+    return {{"libgpiod 1", [] { return MakeGpiodV1Library(v1::Api()); }},
+            {"libgpiod 2", [] { return MakeGpiodV2Library(v2::Api()); }}};
+}
+
+// A cable file that names only the four lines the link needs.
+CableEntry FourLines() {
+    CableEntry cable;
+    cable.name = "Pi";
+    cable.chip = "gpiochip0";
+    cable.wiring = {};
+    cable.wiring.Of(CableLine::Sck) = {11, false};
+    cable.wiring.Of(CableLine::Mosi) = {10, false};
+    cable.wiring.Of(CableLine::Miso) = {9, false};
+    cable.wiring.Of(CableLine::Reset) = {25, false};
+    return cable;
+}
+
+}  // namespace
+
+// Through either library: only the named lines are requested, outputs at the levels set before,
+// the input pulled up; after the run every line is an input again and free.
+TEST(GpioLibraries, BothVersionsRequestOnlyTheNamedLinesAndGiveThemBackAsInputs) {
+    for (const Version& version : Versions()) {
+        SCOPED_TRACE(version.name);
+        Kernel kernel;
+        g_kernel = &kernel;
+        {
+            GpioBackend cable({FourLines()}, version.make());
+            ASSERT_TRUE(cable.Open());
+            ASSERT_EQ(cable.PortCount(), 1);
+            cable.SelectPort(1);
+            cable.SetPin(kPinReset, true);
+            EXPECT_EQ(kernel.requests, 4) << "SCK, MOSI, MISO and RESET, nothing else";
+            EXPECT_TRUE(kernel.lines[25].output);
+            EXPECT_EQ(kernel.lines[25].value, 1);
+            EXPECT_EQ(kernel.lines[25].consumer, kGpioConsumer);
+            EXPECT_FALSE(kernel.lines[9].output);
+            EXPECT_TRUE(kernel.lines[9].pulled_up);
+            EXPECT_TRUE(cable.GetPin(kPinMiso)) << "the pull-up reads high";
+            cable.SetPin(kPinSck, true);
+            EXPECT_EQ(kernel.lines[11].value, 1);
+            cable.LetGo();
+            for (unsigned offset : {9u, 10u, 11u, 25u}) {
+                EXPECT_FALSE(kernel.lines[offset].requested) << offset;
+                EXPECT_FALSE(kernel.lines[offset].output) << offset;
+            }
+        }
+        EXPECT_EQ(kernel.chips_open, 0);
+        EXPECT_TRUE(v2::g_live.empty()) << "an object of libgpiod 2 never freed";
+    }
+    g_kernel = nullptr;
+}
+
+// A line another program holds: the cable says so, in those words; a kernel without bias still
+// gives the input, without its pull-up.
+TEST(GpioLibraries, ABusyLineIsSaidAndAKernelWithoutBiasStillGivesTheInput) {
+    for (const Version& version : Versions()) {
+        SCOPED_TRACE(version.name);
+        Kernel kernel;
+        g_kernel = &kernel;
+        kernel.lines[10] = {true, "spidev", true, false, 0};
+        {
+            GpioBackend cable({FourLines()}, version.make());
+            cable.Open();
+            cable.SelectPort(1);
+            EXPECT_NE(cable.SelectedPortProblem().find("занята другой программой"),
+                      std::string::npos)
+                << cable.SelectedPortProblem();
+            EXPECT_FALSE(kernel.lines[11].requested) << "what was taken is given back";
+        }
+        kernel.lines[10] = {};
+        kernel.bias_supported = false;
+        {
+            GpioBackend cable({FourLines()}, version.make());
+            cable.Open();
+            cable.SelectPort(1);
+            EXPECT_EQ(cable.SelectedPortProblem(), "");
+            EXPECT_TRUE(kernel.lines[9].requested);
+            EXPECT_FALSE(kernel.lines[9].pulled_up);
+        }
+        EXPECT_TRUE(v2::g_live.empty());
+    }
+    g_kernel = nullptr;
+}
+
+// A line write that fails is not ignored: the cable says so and lets go of every line.
+TEST(GpioLibraries, AFailedWriteIsSaidAndTheLinesAreGivenBack) {
+    for (const Version& version : Versions()) {
+        SCOPED_TRACE(version.name);
+        Kernel kernel;
+        g_kernel = &kernel;
+        {
+            GpioBackend cable({FourLines()}, version.make());
+            cable.Open();
+            cable.SelectPort(1);
+            cable.SetPin(kPinReset, true);
+            kernel.writes_fail = true;
+            cable.SetPin(kPinSck, true);
+            ASSERT_EQ(cable.Problems().size(), 1u);
+            EXPECT_NE(cable.Problems()[0].find("линия SCK не переключается"), std::string::npos)
+                << cable.Problems()[0];
+            for (unsigned offset : {9u, 10u, 11u, 25u}) {
+                EXPECT_FALSE(kernel.lines[offset].requested) << offset;
+            }
+            EXPECT_NE(cable.SelectedPortProblem(), "");
+        }
+        EXPECT_TRUE(v2::g_live.empty());
+    }
+    g_kernel = nullptr;
 }

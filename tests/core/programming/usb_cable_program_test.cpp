@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "core/programming/programming_test_support.hpp"
 #include "devices/chip_of_model.hpp"
 #include "hardware/programming_run.hpp"
@@ -36,7 +38,12 @@ CableDefinition ShuffledWiring() {
 struct UsbRun {
     int position;
     CableDefinition wiring;
+    FtdiDeviceInfo device = SimulatedFtdiLibrary::Ft232r();
+    FtdiChip chip = FtdiChip::Ft232r;
 };
+
+// The half bit the link asks for in these runs: a factory-fresh chip on a 1 MHz clock.
+constexpr double kRunPhaseUs = 2.5;
 
 class EveryModelOnUsb : public ::testing::TestWithParam<UsbRun> {};
 
@@ -44,6 +51,8 @@ std::vector<UsbRun> Runs() {
     std::vector<UsbRun> runs;
     for (int position = 0; position < 23; ++position) {
         runs.push_back({position, CableDefinition::LptWiring()});
+        runs.push_back({position, CableDefinition::MpsseWiring(), SimulatedFtdiLibrary::Ft232h(),
+                        FtdiChip::Ft232h});
     }
     for (const FamilyFacts& facts : Families()) runs.push_back({facts.position, ShuffledWiring()});
     return runs;
@@ -62,7 +71,13 @@ TEST_P(EveryModelOnUsb, ProgramsTheChipAsThroughTheParallelCable) {
     const auto flash = model.FirmwareImage;
     const auto eeprom = model.EepromImage;
 
-    FtdiSimulationSession session(ChipOfModel(model), {}, {}, run.wiring);
+    // An AVR on a factory-fresh 1 MHz clock, the AT89S53 on its board's crystal; neither takes an
+    // SCK edge that comes too soon for it.
+    ChipFaults slow;
+    if (ChipOfModel(model) != ChipType::AT89S53) slow.clock_hz = 1e6;
+    slow.enforce_timing = true;
+    FtdiSimulationSession session(ChipOfModel(model), slow, {}, run.wiring, run.device, run.chip);
+    session.Backend().SetMinimumPhase(kRunPhaseUs);
     RecordingDisplay display;
     RecordingMessages run_messages;
     RecordingFrontEnd front_end;
@@ -84,13 +99,20 @@ TEST_P(EveryModelOnUsb, ProgramsTheChipAsThroughTheParallelCable) {
     EXPECT_FALSE(chip.ProgrammingEnabled());
     EXPECT_EQ(chip.IgnoredWhileBusy(), 0u) << "an instruction came while the chip was busy";
     EXPECT_TRUE(session.Backend().Problems().empty());
+    EXPECT_GE(session.Library().ShortestSckPhase(), kRunPhaseUs - 1e-6)
+        << "an SCK phase shorter than the link asked for";
+    EXPECT_EQ(chip.Timing().violations, 0u)
+        << "shortest too-short phase " << chip.Timing().shortest_phase_us << " µs";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllRegisteredModels, EveryModelOnUsb, ::testing::ValuesIn(Runs()),
                          [](const ::testing::TestParamInfo<UsbRun>& param) {
                              vertanum::testing::Models models;
-                             return models.At(param.param.position).ClassName() +
-                                    (param.param.wiring == CableDefinition::LptWiring()
+                             const UsbRun& run = param.param;
+                             return models.At(run.position).ClassName() +
+                                    (run.chip == FtdiChip::Ft232h ? "_Mpsse" : "") +
+                                    (run.wiring == CableDefinition::LptWiring() ||
+                                             run.wiring == CableDefinition::MpsseWiring()
                                          ? std::string()
                                          : "_Shuffled");
                          });
@@ -110,8 +132,9 @@ Shape ShapeOf(const SpiTrace& trace) {
     auto end = [&] {
         if (bytes == 0) return;
         ++shape.instructions;
-        // 16 states a byte and the SCK-low one after the last byte written.
-        shape.chunks += (bytes * 16 + 1 + kFtdiChunk - 1) / kFtdiChunk;
+        // 16 phases a byte and the SCK-low one after the last byte written.
+        const std::uint64_t states = (bytes * 16 + 1) * BitbangStatesPerPhase(kFtdiDefaultPhaseUs);
+        shape.chunks += (states + kFtdiChunk - 1) / kFtdiChunk;
         bytes = 0;
     };
     for (const SpiEvent& e : trace.Events()) {
@@ -167,5 +190,33 @@ TEST(UsbCableRun, EachInstructionIsOneTransferWithTheParallelCablesClockEdges) {
         EXPECT_LE(transfers, shape.chunks + shape.pin_operations + 10)
             << shape.instructions << " instructions, " << shape.chunks << " chunks, "
             << shape.pin_operations << " pin operations";
+    }
+}
+
+// A USB cable that cannot be opened is named with its reason and the one thing to do, in the
+// run's own message, instead of the wiring being blamed; nothing is programmed.
+TEST(UsbCableRun, ACableThatCannotBeOpenedSaysWhyInTheRunsMessage) {
+    struct Case {
+        int error;
+        const char* said;
+    } cases[] = {{EBUSY, "занят другой программой"},
+                 {EACCES, "нет доступа — установите правило udev"},
+                 {ENODEV, "не подключен: подключите кабель"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        vertanum::testing::Models models;
+        TDevices& model = models.New(Families()[0].position);
+        model.FirmwareOrigin = resources::ResourceOrigin::UserFolder;
+        FtdiSimulationSession session(ChipOfModel(model));
+        session.Library().SetOpenError(c.error);
+        RecordingDisplay display;
+        RecordingMessages run_messages;
+        RecordingFrontEnd front_end;
+        EXPECT_EQ(ProgrammingRun(model, display, 1, run_messages, front_end), -1);
+        ASSERT_EQ(run_messages.Texts().size(), 1u);
+        const std::string text = run_messages.Texts()[0];
+        EXPECT_NE(text.find("USB FT232R SIM00001"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.said), std::string::npos) << text;
+        EXPECT_EQ(session.Cable().BytesClocked(), 0u);
     }
 }
