@@ -121,7 +121,7 @@ void TfrmSelectPort::LayOut(const QStringList& notes) {
     ok_->setGeometry(width - 176, top, 75, 25);
     cancel_->setGeometry(width - 91, top, 75, 25);
     int bottom = top + 36;
-    if (cable_test_result_->isVisible()) {
+    if (!cable_test_result_->isHidden()) {
         cable_test_result_->setGeometry(16, top + 33, inner,
                                         cable_test_result_->heightForWidth(inner));
         bottom = cable_test_result_->geometry().bottom() + 12;
@@ -152,7 +152,6 @@ void TfrmSelectPort::TestSelectedCable() {
     cable_test_result_->setText(lines.join("\n"));
     cable_test_result_->setVisible(true);
     LayOut(notes_);
-}
 }
 
 void TfrmSelectPort::Accept() {

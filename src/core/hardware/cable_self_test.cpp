@@ -1,5 +1,7 @@
 #include "hardware/cable_self_test.hpp"
 
+#include "hardware/chips/atmel_chip.hpp"
+
 #include <cstdio>
 
 #include "hardware/clock.hpp"
@@ -68,7 +70,7 @@ CableTestReport TestCable(std::uint16_t port, CableTestTarget target) {
     // The target in programming mode: the reset level of its kind, SCK low.
     const bool avr = target == CableTestTarget::Avr;
     TSPI spi;
-    spi.HalfBitDelay = 1;
+    spi.SetSafePhase(avr ? kAvrSafeSckPhaseUs : kAt89sSafeSckPhaseUs);
     SetPin(kPinSck, false);
     SetPin(kPinReset, avr);
     SleepMilliseconds(1);

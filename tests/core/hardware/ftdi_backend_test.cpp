@@ -195,8 +195,9 @@ TEST(UsbCable, AnInstructionAndItsAnswerAreOneTransfer) {
     ASSERT_EQ(usb.transfers.size(), 1u);
     EXPECT_EQ(usb.received, (std::vector<std::uint8_t>{0x30, 0x00, 0x02, 0x00}))
         << "the target clocks in what MOSI held, the read's MOSI staying at the last bit";
-    // Three bytes written share their SCK-low phases: 3 × 16 + 1, then the read's 16.
-    EXPECT_EQ(usb.transfers[0].size(), (3u * 16 + 1 + 16) * kHeld);
+    // Three bytes written share their SCK-low phases: 3 × 16 + 1, then the read's 16, each the
+    // link's phase long.
+    EXPECT_EQ(usb.transfers[0].size(), (3u * 16 + 1 + 16) * BitbangStatesPerPhase(spi.Phase()));
 }
 
 TEST(UsbCable, AByteWrittenIsTheLinksPinSequence) {
@@ -243,7 +244,9 @@ TEST(UsbCable, InvertedLinesAreTurnedOverBothWays) {
     EXPECT_EQ(cable.ReadByte(), 0xFF);
 }
 
-TEST(UsbCable, TheWaitAfterAnInstructionStartsWhenItHasGoneOut) {
+// A bit-bang cable holds a wait as idle states behind the instruction, timed by its own clock:
+// the host neither waits nor makes a round trip for it.
+TEST(UsbCable, TheWaitAfterAnInstructionIsHeldInTheStreamBehindIt) {
     FakeUsb usb;
     VirtualClock clock;
     ScopedClock scoped(clock);
@@ -254,14 +257,17 @@ TEST(UsbCable, TheWaitAfterAnInstructionStartsWhenItHasGoneOut) {
     SetPin(kPinSck, false);
     TSPI spi;
     usb.transfers.clear();
-    usb.transfer_ticks.clear();
-    const std::uint64_t start = clock.Ticks();
     spi.WriteByte(0x40);
     spi.WriteByte(0x00);
+    const std::uint64_t before_wait = clock.Ticks();
     spi.Wait(4500);
-    ASSERT_EQ(usb.transfers.size(), 1u);
-    EXPECT_EQ(usb.transfer_ticks[0], start) << "sent before the wait";
-    EXPECT_GE(clock.Ticks() - start, static_cast<std::uint64_t>(4500 * spi.ClockFactor));
+    EXPECT_TRUE(usb.transfers.empty()) << "the wait goes out with the instruction";
+    EXPECT_LT(clock.Ticks() - before_wait, static_cast<std::uint64_t>(4500 * spi.ClockFactor));
+    PortBytePath()->Flush();
+    std::size_t states = 0;
+    for (const auto& transfer : usb.transfers) states += transfer.size();
+    EXPECT_GE(states,
+              (2u * 16 + 1) * BitbangStatesPerPhase(spi.Phase()) + BitbangStatesPerPhase(4500));
 }
 
 TEST(UsbCable, LongQueuesGoInChunksAndTheAnswerIsRightAcrossThem) {
@@ -424,12 +430,16 @@ TEST(UsbCableClock, OpeningSendsTheModeTheDivisorAndThePins) {
 // Every SCK phase the simulated chip sees lasts at least the link's minimum, and not a state (or
 // a master clock) more.
 TEST(UsbCableClock, EveryPhaseLastsTheMinimumByTheCablesClock) {
+    ChipFaults fast;
+    fast.clock_hz = 16e6;  // a chip that follows every phase tried here
     for (const Mode& mode : Modes()) {
         for (const double minimum : {0.0, 0.5, 1.0, 2.5, 5.3}) {
             SCOPED_TRACE(std::string(mode.name) + " " + std::to_string(minimum));
-            FtdiSimulationSession session(ChipType::ATmega8, {}, {}, mode.wiring, mode.device,
+            FtdiSimulationSession session(ChipType::ATmega8, fast, {}, mode.wiring, mode.device,
                                           mode.chip);
-            session.Backend().SetMinimumPhase(minimum);
+            // The link hands the cable its phase: the one asked for, or its own default.
+            ScopedSckPhase requested(minimum > 0.0 ? std::optional<double>(minimum)
+                                                   : std::nullopt);
             SetLPTNumber(1);
             SetPin(kPinSck, false);
             SetPin(kPinReset, false);
@@ -440,7 +450,10 @@ TEST(UsbCableClock, EveryPhaseLastsTheMinimumByTheCablesClock) {
             const std::uint8_t echo = spi.ReadByte();
             spi.WriteByte(0x00);
             EXPECT_EQ(echo, 0x53) << "the chip answers Programming Enable";
-            const double want = minimum > 0.0 ? minimum : kFtdiDefaultPhaseUs;
+            const double want = spi.Phase();
+            if (minimum > 0.0) {
+                EXPECT_DOUBLE_EQ(want, minimum);
+            }
             const double step = mode.chip == FtdiChip::Ft232r ? kFtdiBitbangStateUs : 1.0 / 60;
             EXPECT_EQ(session.Library().SckEdges(), 3u * 16)
                 << "three bytes clocked, the fourth queued";

@@ -4,6 +4,7 @@
 
 #include "core/programming/programming_test_support.hpp"
 #include "devices/chip_of_model.hpp"
+#include "hardware/chips/atmel_chip.hpp"
 #include "hardware/programming_run.hpp"
 #include "hardware/simulated_ftdi.hpp"
 #include "hardware/spi_trace.hpp"
@@ -117,46 +118,38 @@ INSTANTIATE_TEST_SUITE_P(AllRegisteredModels, EveryModelOnUsb, ::testing::Values
                                          : "_Shuffled");
                          });
 
-// Instructions as the link sends them: the bytes up to an answer read or a wait; and the
-// pin operations (RESET and SCK levels) in between.
+// What the link sends, as the cable's transfers must carry it: answers read (each needs a
+// transfer of its own), bit-bang states (the waits between instructions held as idle states in
+// the same stream), and the pin operations (RESET and SCK levels) in between.
 struct Shape {
-    std::uint64_t instructions = 0;
+    std::uint64_t reads = 0;
+    std::uint64_t states = 0;
     std::uint64_t pin_operations = 0;
-    // Transfers the instructions need: a long run of page loads goes in several.
-    std::uint64_t chunks = 0;
 };
 
-Shape ShapeOf(const SpiTrace& trace) {
+Shape ShapeOf(const SpiTrace& trace, double phase_us) {
     Shape shape;
-    std::uint64_t bytes = 0;
-    auto end = [&] {
-        if (bytes == 0) return;
-        ++shape.instructions;
-        // 16 phases a byte and the SCK-low one after the last byte written.
-        const std::uint64_t states = (bytes * 16 + 1) * BitbangStatesPerPhase(kFtdiDefaultPhaseUs);
-        shape.chunks += (states + kFtdiChunk - 1) / kFtdiChunk;
-        bytes = 0;
-    };
+    const std::uint64_t per_byte = 16 * BitbangStatesPerPhase(phase_us);
     for (const SpiEvent& e : trace.Events()) {
         switch (e.kind) {
             case SpiEvent::Kind::Sent:
-                ++bytes;
+                shape.states += per_byte;
                 break;
             case SpiEvent::Kind::Received:
-                ++bytes;
-                end();
+                shape.states += per_byte;
+                ++shape.reads;
                 break;
             case SpiEvent::Kind::Wait:
+                shape.states += BitbangStatesPerPhase(static_cast<double>(e.value));
+                break;
             case SpiEvent::Kind::Reset:
             case SpiEvent::Kind::Clock:
-                end();
-                if (e.kind != SpiEvent::Kind::Wait) ++shape.pin_operations;
+                ++shape.pin_operations;
                 break;
             case SpiEvent::Kind::TooShort:  // what the chip saw, not what the link did
                 break;
         }
     }
-    end();
     return shape;
 }
 
@@ -184,11 +177,17 @@ TEST(UsbCableRun, EachInstructionIsOneTransferWithTheParallelCablesClockEdges) {
             transfers = session.Backend().Transfers();
         }
         EXPECT_EQ(session.Cable().BytesClocked(), lpt_bytes);
-        const Shape shape = ShapeOf(trace);
-        EXPECT_GE(transfers, shape.instructions);
-        // Besides: opening the link and letting go, a handful of pin operations.
-        EXPECT_LE(transfers, shape.chunks + shape.pin_operations + 10)
-            << shape.instructions << " instructions, " << shape.chunks << " chunks, "
+        const Shape shape = ShapeOf(trace, facts.chip == ChipType::AT89S53
+                                               ? kAt89sSafeSckPhaseUs
+                                               : kAvrSafeSckPhaseUs);
+        EXPECT_GE(transfers, shape.reads) << "an answer read needs its own transfer";
+        // A transfer ends with an answer read or a full chunk; besides, opening the link and
+        // letting go, the pin operations and the line reads the trace does not show (MOSI
+        // levels, the loop-back and MISO checks): a few in a hundred. No transfer for a wait.
+        const std::uint64_t full_chunks = shape.states / kFtdiChunk;
+        const std::uint64_t needed = shape.reads + full_chunks + shape.pin_operations;
+        EXPECT_LE(transfers, needed + needed / 20 + 10)
+            << shape.reads << " reads, " << full_chunks << " full chunks, "
             << shape.pin_operations << " pin operations";
     }
 }
