@@ -159,18 +159,40 @@ class DocumentSafetyTest : public QObject {
         WriteFile(private_file, "old");
         QVERIFY(::chmod(private_file.c_str(), 0600) == 0);
 
-        QVERIFY(!ExportReportText(document, QString::fromStdString(protected_file)));
-        QVERIFY(!ExportReportPdf(document, QString::fromStdString(protected_file)));
+        QVERIFY(!ExportReportText(document, {QString::fromStdString(protected_file)}));
+        QVERIFY(!ExportReportPdf(document, {QString::fromStdString(protected_file)}));
         QCOMPARE(ReadFile(protected_file), std::string("mine"));
-        QVERIFY(ExportReportRtf(document, QString::fromStdString(private_file)));
+        QVERIFY(ExportReportRtf(document, {QString::fromStdString(private_file)}));
         QVERIFY(ReadFile(private_file).starts_with("{\\rtf"));
         QCOMPARE(OwnerOf(private_file).mode & 0777, 0600u);
         {
             vertanum::testing::FileSizeLimit full(16);
-            QVERIFY(!ExportReportPdf(document, QString::fromStdString(private_file)));
+            QVERIFY(!ExportReportPdf(document, {QString::fromStdString(private_file)}));
         }
         QVERIFY(ReadFile(private_file).starts_with("{\\rtf"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // A report holds the document's codes: made from a private document, a new export file is as
+    // private as the document, whatever the umask; a failure says why.
+    void aReportOfAPrivateDocumentIsAsPrivateAsTheDocument() {
+        QTemporaryDir dir;
+        const ReportDocument document{"КРВ", {{"MasterCode", "Код мастера", "1234"}}, "", ""};
+        const std::string site = dir.filePath("site.qcf").toStdString();
+        WriteFile(site, "[DEVICES]\r\n");
+        QVERIFY(::chmod(site.c_str(), 0600) == 0);
+        const mode_t umask_before = ::umask(022);
+        for (const char* name : {"report.txt", "report.pdf"}) {
+            const QString out = dir.filePath(name);
+            const bool pdf = QString(name).endsWith(".pdf");
+            const ReportOutput output{out, QString::fromStdString(site)};
+            QVERIFY(pdf ? ExportReportPdf(document, output) : ExportReportText(document, output));
+            QCOMPARE(OwnerOf(out.toStdString()).mode & 0777, 0600u);
+        }
+        ::umask(umask_before);
+        QString why;
+        QVERIFY(!ExportReportText(document, {dir.filePath("no/such/folder/r.txt"), {}, &why}));
+        QVERIFY(!why.isEmpty());
     }
 
     // The open configuration is never replaced by a report export, however its path is spelt;

@@ -193,7 +193,7 @@ class ReportPreviewTest : public QObject {
         const ReportDocument report = KrvReport(w);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("report.pdf");
-        QVERIFY(ExportReportPdf(report, pdf));
+        QVERIFY(ExportReportPdf(report, {pdf}));
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -223,7 +223,7 @@ class ReportPreviewTest : public QObject {
         QCOMPARE(read.pages.front().mid(0, 2), QStringList({"Вертанум.", "КРВ"}));
 
         const QString text = dir.filePath("report.txt");
-        QVERIFY(ExportReportText(report, text));
+        QVERIFY(ExportReportText(report, {text}));
         QFile text_file(text);
         QVERIFY(text_file.open(QIODevice::ReadOnly));
         const QString content = QString::fromUtf8(text_file.readAll());
@@ -232,12 +232,12 @@ class ReportPreviewTest : public QObject {
         QVERIFY(content.contains(QString::fromStdString(report.records.back().Caption).trimmed()));
 
         const QString rtf = dir.filePath("report.rtf");
-        QVERIFY(ExportReportRtf(report, rtf));
+        QVERIFY(ExportReportRtf(report, {rtf}));
         QFile rtf_file(rtf);
         QVERIFY(rtf_file.open(QIODevice::ReadOnly));
         QVERIFY(rtf_file.readAll().startsWith("{\\rtf1"));
 
-        QVERIFY(!ExportReportText(report, dir.filePath("no/such/folder/report.txt")));
+        QVERIFY(!ExportReportText(report, {dir.filePath("no/such/folder/report.txt")}));
     }
 
     // Sizes are points at 96/72 units each: the summary's texts fit the widths the layout gives
@@ -265,7 +265,7 @@ class ReportPreviewTest : public QObject {
         QVERIFY(ReportTextWidth(title.text, title.point_size) <= title.box.width());
         QTemporaryDir dir;
         const QString pdf = dir.filePath("long.pdf");
-        QVERIFY(ExportReportPdf(report, pdf));
+        QVERIFY(ExportReportPdf(report, {pdf}));
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const PdfText read(file.readAll());
@@ -318,7 +318,7 @@ class ReportPreviewTest : public QObject {
 
         // What the PDF carries, its lines put together, is the whole caption.
         QTemporaryDir dir;
-        QVERIFY(ExportReportPdf(report, dir.filePath("long.pdf")));
+        QVERIFY(ExportReportPdf(report, {dir.filePath("long.pdf")}));
         QFile file(dir.filePath("long.pdf"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const PdfText read(file.readAll());
@@ -414,7 +414,7 @@ class ReportPreviewTest : public QObject {
 
         QTemporaryDir dir;
         const QString path = dir.filePath("prepared.vrp");
-        QVERIFY(SavePreparedReport(preview.Document(), path));
+        QVERIFY(SavePreparedReport(preview.Document(), {path}));
         ReportDocument other;
         other.device_caption = "другой";
         TfrmPreview second(other);

@@ -37,10 +37,15 @@ ReportItem Text(double left, double top, double width, double height, QString te
 }
 
 // Every export lands the way a configuration does: whole or not at all, never over a
-// write-protected file, keeping the permissions of the file it replaces.
-bool WriteWhole(const QString& path, const QByteArray& bytes) {
+// write-protected file, keeping the permissions of the file it replaces, and never readable by
+// more users than the document it is made from.
+bool WriteWhole(const ReportOutput& output, const QByteArray& bytes) {
     config::FileError error;
-    return config::WriteFileAtomically(path.toStdString(), bytes.toStdString(), &error);
+    auto file = config::PendingFile::Begin(output.path.toStdString(), &error,
+                                           output.made_from.toStdString());
+    const bool written = file && file->Commit(bytes.toStdString(), &error);
+    if (!written && output.why) *output.why = QString::fromStdString(error.message);
+    return written;
 }
 
 }  // namespace
@@ -171,7 +176,7 @@ bool PrintReport(const std::vector<ReportPage>& pages, QPagedPaintDevice& device
     return painter.end();
 }
 
-bool ExportReportPdf(const ReportDocument& document, const QString& path) {
+bool ExportReportPdf(const ReportDocument& document, const ReportOutput& output) {
     QByteArray pdf;
     {
         QBuffer buffer(&pdf);
@@ -183,18 +188,18 @@ bool ExportReportPdf(const ReportDocument& document, const QString& path) {
         writer.setResolution(300);
         if (!PrintReport(LayOutReport(document), writer)) return false;
     }
-    return WriteWhole(path, pdf);
+    return WriteWhole(output, pdf);
 }
 
-bool ExportReportText(const ReportDocument& document, const QString& path) {
-    return WriteWhole(path, QByteArray::fromStdString(WriteReportText(document)));
+bool ExportReportText(const ReportDocument& document, const ReportOutput& output) {
+    return WriteWhole(output, QByteArray::fromStdString(WriteReportText(document)));
 }
 
-bool ExportReportRtf(const ReportDocument& document, const QString& path) {
-    return WriteWhole(path, QByteArray::fromStdString(WriteReportRtf(document)));
+bool ExportReportRtf(const ReportDocument& document, const ReportOutput& output) {
+    return WriteWhole(output, QByteArray::fromStdString(WriteReportRtf(document)));
 }
 
-bool SavePreparedReport(const ReportDocument& document, const QString& path) {
+bool SavePreparedReport(const ReportDocument& document, const ReportOutput& output) {
     QJsonArray records;
     for (const ReportRecord& r : document.records) {
         records.append(QJsonArray{Q(r.Name), Q(r.Caption), Q(r.Result)});
@@ -205,7 +210,7 @@ bool SavePreparedReport(const ReportDocument& document, const QString& path) {
                            {"date", Q(document.date)},
                            {"time", Q(document.time)},
                            {"records", records}};
-    return WriteWhole(path, QJsonDocument(root).toJson());
+    return WriteWhole(output, QJsonDocument(root).toJson());
 }
 
 bool LoadPreparedReport(const QString& path, ReportDocument& document) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QFont>
 #include <QPageLayout>
 #include <QRectF>
@@ -61,14 +63,24 @@ void PaintReportPage(QPainter& painter, const ReportPage& page, const QRectF& ta
 // Prints every page on a printer or a PDF writer; false when the device cannot be painted on.
 bool PrintReport(const std::vector<ReportPage>& pages, QPagedPaintDevice& device);
 
+// Where an export goes: its path, the document it is made from (the export holds the same codes,
+// so it is never readable by more users than that file), and where to say why it failed.
+struct ReportOutput {
+    ReportOutput(QString to, QString from = {}, QString* reason = nullptr)
+        : path(std::move(to)), made_from(std::move(from)), why(reason) {}
+    QString path;
+    QString made_from;
+    QString* why;
+};
+
 // The report as a PDF file; false when it cannot be written.
-bool ExportReportPdf(const ReportDocument& document, const QString& path);
+bool ExportReportPdf(const ReportDocument& document, const ReportOutput& output);
 // The report as plain UTF-8 text or as RTF, from the writers of the core.
-bool ExportReportText(const ReportDocument& document, const QString& path);
-bool ExportReportRtf(const ReportDocument& document, const QString& path);
+bool ExportReportText(const ReportDocument& document, const ReportOutput& output);
+bool ExportReportRtf(const ReportDocument& document, const ReportOutput& output);
 
 // A prepared report kept in a file of its own (JSON) and read back.
-bool SavePreparedReport(const ReportDocument& document, const QString& path);
+bool SavePreparedReport(const ReportDocument& document, const ReportOutput& output);
 bool LoadPreparedReport(const QString& path, ReportDocument& document);
 
 }  // namespace vertanum::app

@@ -256,17 +256,19 @@ bool TfrmPreview::ExportTo(const QString& path, const QString& filter, QString* 
         *why = "Файл\n" + path + "\n— открытый документ; отчет в него не записан.";
         return false;
     }
+    QString reason;
+    const ReportOutput output{path, protected_file_, &reason};
     bool ok = false;
     if (filter.contains("*.pdf")) {
-        ok = ExportReportPdf(document_, path);
+        ok = ExportReportPdf(document_, output);
     } else if (filter.contains("*.rtf")) {
-        ok = ExportReportRtf(document_, path);
+        ok = ExportReportRtf(document_, output);
     } else if (filter.contains("*.txt")) {
-        ok = ExportReportText(document_, path);
+        ok = ExportReportText(document_, output);
     } else {
-        ok = SavePreparedReport(document_, path);
+        ok = SavePreparedReport(document_, output);
     }
-    if (!ok) *why = "Не удалось записать файл\n" + path;
+    if (!ok) *why = "Не удалось записать файл\n" + path + (reason.isEmpty() ? "" : "\n" + reason);
     return ok;
 }
 

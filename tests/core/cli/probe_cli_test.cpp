@@ -88,6 +88,5 @@ TEST(CliProgram, TheSckOptionSetsThePhaseOfTheWholeRun) {
 
     const auto slow = RunCli({"program", "--new", "QIREL", "--port", "sim", "--sck", "0.5"});
     EXPECT_EQ(slow.exit_code, 1) << slow.err;
-    EXPECT_NE(slow.err.find("Не удается начать программирование."), std::string::npos)
-        << slow.err;
+    EXPECT_NE(slow.err.find("Не удается начать программирование."), std::string::npos) << slow.err;
 }

@@ -438,8 +438,7 @@ TEST(UsbCableClock, EveryPhaseLastsTheMinimumByTheCablesClock) {
             FtdiSimulationSession session(ChipType::ATmega8, fast, {}, mode.wiring, mode.device,
                                           mode.chip);
             // The link hands the cable its phase: the one asked for, or its own default.
-            ScopedSckPhase requested(minimum > 0.0 ? std::optional<double>(minimum)
-                                                   : std::nullopt);
+            ScopedSckPhase requested(minimum > 0.0 ? std::optional<double>(minimum) : std::nullopt);
             SetLPTNumber(1);
             SetPin(kPinSck, false);
             SetPin(kPinReset, false);

@@ -177,9 +177,8 @@ TEST(UsbCableRun, EachInstructionIsOneTransferWithTheParallelCablesClockEdges) {
             transfers = session.Backend().Transfers();
         }
         EXPECT_EQ(session.Cable().BytesClocked(), lpt_bytes);
-        const Shape shape = ShapeOf(trace, facts.chip == ChipType::AT89S53
-                                               ? kAt89sSafeSckPhaseUs
-                                               : kAvrSafeSckPhaseUs);
+        const Shape shape = ShapeOf(
+            trace, facts.chip == ChipType::AT89S53 ? kAt89sSafeSckPhaseUs : kAvrSafeSckPhaseUs);
         EXPECT_GE(transfers, shape.reads) << "an answer read needs its own transfer";
         // A transfer ends with an answer read or a full chunk; besides, opening the link and
         // letting go, the pin operations and the line reads the trace does not show (MOSI
@@ -187,8 +186,8 @@ TEST(UsbCableRun, EachInstructionIsOneTransferWithTheParallelCablesClockEdges) {
         const std::uint64_t full_chunks = shape.states / kFtdiChunk;
         const std::uint64_t needed = shape.reads + full_chunks + shape.pin_operations;
         EXPECT_LE(transfers, needed + needed / 20 + 10)
-            << shape.reads << " reads, " << full_chunks << " full chunks, "
-            << shape.pin_operations << " pin operations";
+            << shape.reads << " reads, " << full_chunks << " full chunks, " << shape.pin_operations
+            << " pin operations";
     }
 }
 
