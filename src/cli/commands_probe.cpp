@@ -7,6 +7,7 @@
 #include "cli_editing.hpp"
 #include "cli_support.hpp"
 #include "devices/chip_of_model.hpp"
+#include "framework/progress_display.hpp"
 #include "hardware/cable_ports.hpp"
 #include "hardware/chip_probe.hpp"
 #include "hardware/port_access.hpp"
@@ -35,21 +36,6 @@ namespace {
 
 using namespace hardware;
 
-class QuietProgress : public ProgressDisplay {
-  public:
-    void SetStatus(std::string_view text) override { status_ = text; }
-    void SetMaximum(int) override {}
-    void SetPosition(int p) override { position_ = p; }
-    int Position() const override { return position_; }
-    void ShowPercentage(bool) override {}
-    void ProcessEvents() override {}
-    std::string Status() const override { return status_; }
-
-  private:
-    std::string status_;
-    int position_ = 0;
-};
-
 // What the probe found, on stdout; the exit code.
 int Tell(const ChipProbe& probe, const TDevices& model) {
     for (const std::string& line : ProbeReportLines(probe, model.Name)) std::cout << line << "\n";
@@ -72,7 +58,7 @@ int ProbeOnBoundPort(const TDevices& model, ChipType chip, std::uint16_t port) {
         LetGoOfPort();
         return kExitFailed;
     }
-    QuietProgress progress;
+    SilentProgress progress;
     const ChipProbe probe = ProbeChip(chip, port, progress, messages);
     LetGoOfPort();
     if (!probe.port_opened) return kExitFailed;
