@@ -188,8 +188,8 @@ void RunOnUsb(benchmark::State& state, int position, bool mpsse, double round_tr
     state.counters["of_floor"] = expected_us / floor_us;
     if (!mpsse) {
         // The FT232R's states and their answers both cross a full-speed bus: where an exchange
-        // carries more than the bus can in the chip's time, the states last longer (its errata
-        // allow them to, never shorter), and the run with them.
+        // carries more than the bus can in the chip's time, the chip waits for the bus, its
+        // states last longer, and the run with them.
         state.counters["of_floor_bus_bound"] =
             (bus_bound_us + static_cast<double>(exchanges) * round_trip_us) / floor_us;
     }

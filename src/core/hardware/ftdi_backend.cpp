@@ -404,13 +404,10 @@ bool FtdiHasMpsse(std::uint16_t product) {
     return product == kFt232hProduct || product == kFt2232Product || product == kFt4232hProduct;
 }
 
-unsigned MpsseDivisor(double phase_us, double master_mhz) {
-    const double clocks = std::ceil(phase_us * master_mhz - 1e-9);
-    return static_cast<unsigned>(std::clamp(clocks, 1.0, 65536.0)) - 1;
-}
-
-unsigned BitbangStatesPerPhase(double phase_us) {
-    return static_cast<unsigned>(std::max(1.0, std::ceil(phase_us / kFtdiBitbangStateUs - 1e-9)));
+std::size_t BitbangExchangeLimit(double state_us) {
+    const double states = std::ceil(kFtdiExchangeTimeUs / std::max(state_us, 1e-3));
+    return static_cast<std::size_t>(
+        std::clamp(states, 1.0, static_cast<double>(kFtdiExchangeLimit)));
 }
 
 std::unique_ptr<FtdiLibrary> MakeLibftdiLibrary(std::chrono::milliseconds stall_limit) {
@@ -559,7 +556,10 @@ std::string FtdiBackend::PortDescription() {
                std::to_string(MpsseDivisor(Phase(), master_mhz_)) + "), полупериод SCK " + phase +
                " мкс";
     }
-    return text + ", синхронный bit-bang (состояние 1 мкс), полупериод SCK " + phase + " мкс";
+    char state[32];
+    std::snprintf(state, sizeof state, "%.2f", state_us_);
+    return text + ", синхронный bit-bang (состояние " + state + " мкс), полупериод SCK " + phase +
+           " мкс";
 }
 
 std::uint8_t FtdiBackend::OutputMask(const Port& port) const {
@@ -602,7 +602,7 @@ unsigned FtdiBackend::StatesPerPhase() const {
 double FtdiBackend::PhaseMicroseconds() const {
     if (claimed_ < 0) return 0.0;
     if (mpsse_) return (MpsseDivisor(Phase(), master_mhz_) + 1) / master_mhz_;
-    return StatesPerPhase() * kFtdiBitbangStateUs;
+    return StatesPerPhase() * state_us_;
 }
 
 void FtdiBackend::QueueStates(const Port& port, unsigned count) {
@@ -654,9 +654,9 @@ bool FtdiBackend::Setup(const Port& port) {
         return !lost_;
     }
     // The rate is set after the mode: libftdi treats it as a bit-bang rate only then.
-    if (library_->SetBitmode(outputs, kFtdiModeSyncBitbang) < 0 ||
-        library_->SetBaudrate(kFtdiBitbangRequestedRate) < 0 || library_->SetLatencyTimer(1) < 0 ||
-        library_->Purge() < 0) {
+    bitbang_rate_ = 0;
+    if (library_->SetBitmode(outputs, kFtdiModeSyncBitbang) < 0 || !SetStateRate() ||
+        library_->SetLatencyTimer(1) < 0 || library_->Purge() < 0) {
         return false;
     }
     // The levels set before the device was opened are the ones the program means.
@@ -723,9 +723,7 @@ std::vector<std::uint8_t> FtdiBackend::Send() {
         ++transfers_;
         bytes_sent_ += queue_.size();
         if (library_->Transfer(queue_, answer) != 0) {
-            lost_ = true;
-            claim_problems_.push_back(PortName() + ": связь прервалась (" + library_->LastError() +
-                                      "). Подключите кабель заново.");
+            Lose();
             std::fill(answer.begin(), answer.end(), 0xFF);
         }
     }
@@ -740,8 +738,26 @@ std::vector<std::uint8_t> FtdiBackend::Send() {
     return answer;
 }
 
+void FtdiBackend::Lose() {
+    lost_ = true;
+    claim_problems_.push_back(PortName() + ": связь прервалась (" + library_->LastError() +
+                              "). Подключите кабель заново.");
+}
+
 void FtdiBackend::SendIfLong() {
-    if (queue_.size() >= kFtdiExchangeLimit) Send();
+    if (queue_.size() >= (mpsse_ ? kFtdiExchangeLimit : BitbangExchangeLimit(state_us_))) Send();
+}
+
+bool FtdiBackend::SetStateRate() {
+    const int rate = BitbangRate(Phase());
+    if (rate == bitbang_rate_) return true;
+    // The states queued were made for the last rate: they go out at it.
+    Send();
+    if (lost_) return false;
+    if (library_->SetBaudrate(rate) < 0) return false;
+    bitbang_rate_ = rate;
+    state_us_ = BitbangStateUs(rate);
+    return true;
 }
 
 std::uint8_t FtdiBackend::ReadAnswer(const Port& port, std::span<const std::uint8_t> answer,
@@ -902,7 +918,12 @@ void FtdiBackend::Flush() {
 void FtdiBackend::SetMinimumPhase(double microseconds) {
     const double before = Phase();
     SpiBytePath::SetMinimumPhase(microseconds);
-    if (mpsse_ && claimed_ >= 0 && Phase() != before) QueueDivisor();
+    if (claimed_ < 0 || Phase() == before) return;
+    if (mpsse_) {
+        QueueDivisor();
+    } else if (!SetStateRate() && !lost_) {
+        Lose();
+    }
 }
 
 bool FtdiBackend::Idle(double microseconds) {
@@ -917,7 +938,7 @@ bool FtdiBackend::Idle(double microseconds) {
     SendIfLong();
     // The present state held: the states of a byte written are never taken back after it.
     trailing_low_ = 0;
-    QueueStates(*port, BitbangStatesPerPhase(microseconds));
+    QueueStates(*port, BitbangStates(microseconds, state_us_));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hardware/cable_definition.hpp"
+#include "hardware/ftdi_clock.hpp"
 #include "hardware/port_access.hpp"
 #include "hardware/spi_byte_path.hpp"
 
@@ -18,10 +19,6 @@ inline constexpr std::uint16_t kFt232rProduct = 0x6001;
 inline constexpr std::uint16_t kFt2232Product = 0x6010;
 inline constexpr std::uint16_t kFt4232hProduct = 0x6011;
 inline constexpr std::uint16_t kFt232hProduct = 0x6014;
-
-// The chip behind a product number, as libftdi tells it once the device is open (the FT2232D
-// and the FT2232H share one).
-enum class FtdiChip : std::uint8_t { Other, Ft232r, Ft2232d, Ft2232h, Ft4232h, Ft232h };
 
 struct FtdiDeviceInfo {
     std::uint16_t product = kFt232rProduct;
@@ -45,18 +42,6 @@ inline constexpr std::uint8_t kFtdiModeReset = 0x00;
 inline constexpr std::uint8_t kFtdiModeMpsse = 0x02;
 inline constexpr std::uint8_t kFtdiModeSyncBitbang = 0x04;
 
-// Bit-bang timing of the FT232R. libftdi multiplies a rate asked for in bit-bang by 4 before it
-// programs the baud divisor, and the FT232R takes a new state at 16 × the programmed baud rate
-// (FTDI's application note on the bit-bang modes): 15 625 asked gives 62 500 Bd and a state of
-// 1 µs. The chip's errata warn that in synchronous bit-bang a state may last longer than its
-// clock makes it, never shorter, so each phase is made of whole states counted at that shortest
-// length.
-inline constexpr int kFtdiBitbangRequestedRate = 15625;
-inline constexpr double kFtdiBitbangStateUs = 1.0;
-// The MPSSE master clock with the divide-by-5 off (H series); the FT2232D's is fixed at 6 MHz.
-// SCK's half period is (1 + divisor) master clocks.
-inline constexpr double kFtdiHMasterMHz = 60.0;
-inline constexpr double kFtdiDMasterMHz = 6.0;
 // The half bit when the link has said nothing shorter is safe: 4 µs (125 kHz).
 inline constexpr double kFtdiDefaultPhaseUs = 4.0;
 // libftdi's own USB transfer size (its read and write chunk size).
@@ -64,14 +49,12 @@ inline constexpr std::size_t kFtdiChunk = 4096;
 // The most bytes one exchange carries. libftdi sends an exchange in its own chunks and keeps
 // them in flight, the read submitted before the write so that the chip's small buffers never
 // stop it: the host waits on the USB only when it needs an answer, a pin operation is made or a
-// queue this long has built up (about a quarter of a second of bit-bang states), never once per
-// chunk.
+// queue has built up to this length or, in bit-bang, to kFtdiExchangeTime of states (so that
+// progress is shown as the run goes), never once per chunk.
 inline constexpr std::size_t kFtdiExchangeLimit = 256 * 1024;
-
-// The MPSSE divisor whose half period is at least `phase_us` on a master clock of `master_mhz`.
-unsigned MpsseDivisor(double phase_us, double master_mhz);
-// Bit-bang states per phase of at least `phase_us`.
-unsigned BitbangStatesPerPhase(double phase_us);
+inline constexpr double kFtdiExchangeTimeUs = 250000.0;
+// The bytes of a bit-bang exchange with states of `state_us`.
+std::size_t BitbangExchangeLimit(double state_us);
 
 // The calls of libftdi 1.5 the USB cable makes, so that it can be tried without a device. Each
 // stands for the libftdi function named beside it and behaves as that does.
@@ -119,8 +102,9 @@ std::unique_ptr<FtdiLibrary> MakeLibftdiLibrary(
 // wiring the cable file gives for it, else the preset of its chip. A device is opened the first
 // time its pins are used and given back (pins as inputs, serial mode) by LetGo.
 //
-// The FT232R runs synchronous bit-bang: every pin state is a byte of USB held for a whole number
-// of 1 µs states, each SCK phase at least the link's minimum. The H series and the FT2232D run
+// The FT232R runs synchronous bit-bang: every pin state is a byte of USB held one state, each SCK
+// phase one state at least as long as the link's minimum (the rate reprogrammed when the phase
+// changes), each wait a whole number of states. The H series and the FT2232D run
 // their serial engine (MPSSE) with SCK, MOSI and MISO on ADBUS0–2 and SCK from the engine's
 // divisor; RESET and the loop-back are its other pins. Bytes written wait in the cable until a
 // read needs an answer, a pin is read or the link flushes.
@@ -188,8 +172,12 @@ class FtdiBackend : public PortBackend, public SpiBytePath {
     // MPSSE: the low byte's levels and directions.
     void QueuePins(const Port& port);
     void QueueDivisor();
-    // Sends a queue that has grown to kFtdiExchangeLimit, between two instructions.
+    // Sends a queue that has grown to its limit, between two instructions.
     void SendIfLong();
+    // Bit-bang: programs the state of the present phase, after the states queued at the last.
+    bool SetStateRate();
+    // An exchange or a request failed mid-run: the cable came off; reads answer high from now.
+    void Lose();
     // Sends the queue; what came back (all high when the exchange failed). The answers of the
     // reads in the queue are kept for CollectReads.
     std::vector<std::uint8_t> Send();
@@ -212,6 +200,9 @@ class FtdiBackend : public PortBackend, public SpiBytePath {
     bool mpsse_ = false;
     FtdiChip chip_ = FtdiChip::Other;
     double master_mhz_ = kFtdiHMasterMHz;
+    // Bit-bang: the rate libftdi was asked for, and the state it gives.
+    int bitbang_rate_ = 0;
+    double state_us_ = kFtdiShortestStateUs;
     std::uint8_t data_ = 0;
     std::vector<std::uint8_t> queue_;
     std::size_t expected_in_ = 0;

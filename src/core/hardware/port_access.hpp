@@ -53,7 +53,8 @@ class PortBackend {
     // empty for a parallel port, which is known by its base address.
     virtual std::string PortKey() { return {}; }
     // What drives the selected port, for a cable test: the library, its version and the chip
-    // found ("libftdi1, FT232R, синхронный bit-bang, состояние 1 мкс"); empty when unknown.
+    // found ("libftdi1, FT232R, синхронный bit-bang (состояние 3.00 мкс), …"); empty when
+    // unknown.
     virtual std::string PortDescription() { return {}; }
     // The selected port clocks whole bytes itself; nullptr where the link sets every pin.
     virtual SpiBytePath* BytePath() { return nullptr; }

@@ -5,64 +5,6 @@
 
 namespace vertanum::hardware {
 
-namespace {
-
-constexpr std::uint16_t kInterfaceA = 1;  // libftdi's index once it has chosen an interface
-
-bool IsHSeries(FtdiChip chip) {
-    return chip == FtdiChip::Ft232h || chip == FtdiChip::Ft2232h || chip == FtdiChip::Ft4232h;
-}
-
-// The divisor of the FT232B and later on a clock of `clock` Hz divided by `clock_div`: 14
-// whole bits and an eighth in three coded bits; rounded to the nearest eighth.
-int ClockBits(int rate, long clock, int clock_div, unsigned long& encoded) {
-    static constexpr unsigned kFraction[8] = {0, 3, 2, 4, 1, 5, 6, 7};
-    if (rate >= clock / clock_div) {
-        encoded = 0;
-        return static_cast<int>(clock / clock_div);
-    }
-    if (rate >= clock / (clock_div + clock_div / 2)) {
-        encoded = 1;
-        return static_cast<int>(clock / (clock_div + clock_div / 2));
-    }
-    if (rate >= clock / (2 * clock_div)) {
-        encoded = 2;
-        return static_cast<int>(clock / (2 * clock_div));
-    }
-    const long divisor = clock * 16 / clock_div / rate;
-    long best = (divisor & 1) ? divisor / 2 + 1 : divisor / 2;
-    if (best > 0x20000) best = 0x1FFFF;
-    long baud = clock * 16 / clock_div / best;
-    baud = (baud & 1) ? baud / 2 + 1 : baud / 2;
-    encoded = static_cast<unsigned long>((best >> 3) | (kFraction[best & 7] << 14));
-    return static_cast<int>(baud);
-}
-
-}  // namespace
-
-LibftdiBaudRequest LibftdiBaudrate(FtdiChip chip, int rate, bool bitbang) {
-    LibftdiBaudRequest request;
-    if (bitbang) rate *= 4;
-    if (rate <= 0) return request;
-    unsigned long encoded = 0;
-    int baud = 0;
-    if (IsHSeries(chip) && rate * 10L > 120000000L / 0x3FFF) {
-        baud = ClockBits(rate, 120000000L, 10, encoded);
-        encoded |= 0x20000;  // the H's 120 MHz clock divided by 10
-    } else {
-        baud = ClockBits(rate, 48000000L, 16, encoded);
-    }
-    request.value = static_cast<std::uint16_t>(encoded & 0xFFFF);
-    request.index = IsHSeries(chip)
-                        ? static_cast<std::uint16_t>(((encoded >> 8) & 0xFF00) | kInterfaceA)
-                        : static_cast<std::uint16_t>(encoded >> 16);
-    // libftdi refuses a rate it cannot come within 5 % of.
-    const bool off =
-        baud * 2L < rate || (baud < rate ? baud * 21L < rate * 20L : rate * 21L < baud * 20L);
-    request.baud = off ? 0 : baud;
-    return request;
-}
-
 SimulatedFtdiLibrary::SimulatedFtdiLibrary(std::unique_ptr<SimulatedCable> cable,
                                            CableDefinition wiring, FtdiDeviceInfo device,
                                            FtdiChip chip)
@@ -84,7 +26,7 @@ std::uint8_t SimulatedFtdiLibrary::Driven() const {
 int SimulatedFtdiLibrary::SetBitmode(std::uint8_t outputs, std::uint8_t mode) {
     if (!open_) return -ENODEV;
     requests_.push_back(
-        {kSioSetBitmode, static_cast<std::uint16_t>(outputs | mode << 8), kInterfaceA});
+        {kSioSetBitmode, static_cast<std::uint16_t>(outputs | mode << 8), kFtdiInterfaceA});
     mode_ = mode;
     outputs_ = outputs;
     if (mode == kFtdiModeMpsse) divide_by_5_ = chip_ != FtdiChip::Ft2232d;
@@ -96,20 +38,20 @@ int SimulatedFtdiLibrary::SetBaudrate(int rate) {
     const LibftdiBaudRequest request = LibftdiBaudrate(chip_, rate, mode_ != kFtdiModeReset);
     if (request.baud == 0) return -EINVAL;
     requests_.push_back({kSioSetBaudrate, request.value, request.index});
-    baud_ = request.baud;
+    baud_ = request.exact_baud;
     return 0;
 }
 
 int SimulatedFtdiLibrary::SetLatencyTimer(std::uint8_t milliseconds) {
     if (!open_) return -ENODEV;
-    requests_.push_back({kSioSetLatency, milliseconds, kInterfaceA});
+    requests_.push_back({kSioSetLatency, milliseconds, kFtdiInterfaceA});
     return 0;
 }
 
 int SimulatedFtdiLibrary::Purge() {
     if (!open_) return -ENODEV;
-    requests_.push_back({kSioReset, 1, kInterfaceA});
-    requests_.push_back({kSioReset, 2, kInterfaceA});
+    requests_.push_back({kSioReset, 1, kFtdiInterfaceA});
+    requests_.push_back({kSioReset, 2, kFtdiInterfaceA});
     return 0;
 }
 
@@ -249,7 +191,7 @@ int SimulatedFtdiLibrary::Transfer(std::span<const std::uint8_t> out, std::span<
         exchange.out = out.size();
         exchange.in = in.size();
         exchange.write_transfers = (out.size() + kFtdiChunk - 1) / kFtdiChunk;
-        const std::size_t packet = IsHSeries(chip_) ? kHighSpeedPacket : kFullSpeedPacket;
+        const std::size_t packet = FtdiIsHSeries(chip_) ? kHighSpeedPacket : kFullSpeedPacket;
         // Every packet carries the status bytes, an answer or not: at least one comes back.
         exchange.read_packets = std::max<std::size_t>(
             1, (in.size() + packet - kModemStatusBytes - 1) / (packet - kModemStatusBytes));

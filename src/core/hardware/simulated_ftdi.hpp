@@ -10,15 +10,6 @@
 
 namespace vertanum::hardware {
 
-// What libftdi 1.5 sends for ftdi_set_baudrate: the divisor's value and index of the vendor
-// request, and the rate the chip then runs at. In a bit-bang mode libftdi asks for 4 × `rate`.
-struct LibftdiBaudRequest {
-    std::uint16_t value = 0;
-    std::uint16_t index = 0;
-    int baud = 0;  // 0: libftdi refuses the rate
-};
-LibftdiBaudRequest LibftdiBaudrate(FtdiChip chip, int rate, bool bitbang);
-
 // One vendor request libftdi makes of the chip (bRequest, wValue, wIndex).
 struct FtdiRequest {
     std::uint8_t request = 0;
@@ -111,7 +102,7 @@ class SimulatedFtdiLibrary : public FtdiLibrary {
     std::optional<std::uint64_t> unplug_after_;
     std::uint8_t mode_ = kFtdiModeReset;
     std::uint8_t outputs_ = 0;
-    int baud_ = 9600;
+    double baud_ = 9600.0;
     unsigned mpsse_divisor_ = 0;
     bool divide_by_5_ = true;
     std::vector<FtdiRequest> requests_;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "hardware/clock.hpp"
 #include "hardware/simulated_ftdi.hpp"
@@ -31,6 +34,9 @@ struct FakeUsb {
     int searches = 0;
     int open_error = 0;
     int transfer_error = 0;
+    int baud_error = 0;
+    // Every rate asked, with the number of exchanges made before it.
+    std::vector<std::pair<int, std::size_t>> rates;
     std::vector<std::string> opened;
     int closes = 0;
     std::uint8_t outputs = 0;
@@ -67,7 +73,11 @@ class FakeFtdi : public FtdiLibrary {
         u_.mode = mode;
         return 0;
     }
-    int SetBaudrate(int) override { return 0; }
+    int SetBaudrate(int rate) override {
+        if (u_.baud_error != 0) return -u_.baud_error;
+        u_.rates.emplace_back(rate, u_.transfers.size());
+        return 0;
+    }
     int SetLatencyTimer(std::uint8_t) override { return 0; }
     int Purge() override { return 0; }
     void Close() override { ++u_.closes; }
@@ -262,8 +272,9 @@ TEST(UsbCable, TheWaitAfterAnInstructionIsHeldInTheStreamBehindIt) {
     PortBytePath()->Flush();
     std::size_t states = 0;
     for (const auto& transfer : usb.transfers) states += transfer.size();
+    const double state_us = BitbangStateUs(BitbangRate(spi.Phase()));
     EXPECT_GE(states,
-              (2u * 16 + 1) * BitbangStatesPerPhase(spi.Phase()) + BitbangStatesPerPhase(4500));
+              (2u * 16 + 1) * BitbangStatesPerPhase(spi.Phase()) + BitbangStates(4500, state_us));
 }
 
 // libftdi cuts an exchange into its own chunks and keeps them in flight: the cable hands it a
@@ -285,13 +296,17 @@ TEST(UsbCable, AQueueGoesInOneExchangeUntilItGrowsLongAndTheAnswerIsRightAfterIt
     EXPECT_EQ(usb.transfers[0].size(), (70u * 16 + 1 + 16) * kHeld);
     // Past the limit: the queue goes out before the byte that would take it further.
     usb.transfers.clear();
-    const std::size_t bytes = kFtdiExchangeLimit / per_byte + 3;
+    // The limit: a quarter of a second of states.
+    const std::size_t limit =
+        BitbangExchangeLimit(BitbangStateUs(BitbangRate(kFtdiDefaultPhaseUs)));
+    EXPECT_EQ(limit, static_cast<std::size_t>(kFtdiExchangeTimeUs / kFtdiDefaultPhaseUs));
+    const std::size_t bytes = limit / per_byte + 3;
     usb.answers = {{usb.received.size() + bytes, 0x3C}};
     for (std::size_t i = 0; i < bytes; ++i) cable.WriteByte(static_cast<std::uint8_t>(i));
     EXPECT_EQ(cable.ReadByte(), 0x3C);
     ASSERT_EQ(usb.transfers.size(), 2u);
-    EXPECT_GE(usb.transfers[0].size(), kFtdiExchangeLimit);
-    EXPECT_LT(usb.transfers[0].size(), kFtdiExchangeLimit + per_byte);
+    EXPECT_GE(usb.transfers[0].size(), limit);
+    EXPECT_LT(usb.transfers[0].size(), limit + per_byte);
     // Every byte reached the target whole and in order across the two exchanges.
     ASSERT_GE(usb.received.size(), bytes + 1);
     for (std::size_t i = 0; i < bytes; ++i) {
@@ -376,11 +391,12 @@ TEST(UsbCableClock, TheBaudDivisorIsLibftdisForEachChip) {
         std::uint16_t value, index;
         int baud;
     } cases[] = {
-        {FtdiChip::Ft232r, kFtdiBitbangRequestedRate, true, 48, 0, 62500},
+        {FtdiChip::Ft232r, 15625, true, 48, 0, 62500},
+        {FtdiChip::Ft232r, 5208, true, 144, 0, 20833},  // 4 × 5208 = 20 832: 144 exactly
         {FtdiChip::Ft232r, 62500, false, 48, 0, 62500},
         {FtdiChip::Ft232r, 250000, true, 3, 0, 1000000},
         {FtdiChip::Ft232r, 750000, true, 0, 0, 3000000},
-        {FtdiChip::Ft232h, kFtdiBitbangRequestedRate, true, 192, 0x0201, 62500},
+        {FtdiChip::Ft232h, 15625, true, 192, 0x0201, 62500},
         {FtdiChip::Ft232r, 9600, false, 0x4138, 0, 9600},  // 312.5: the half coded 0b001
     };
     for (const Case& c : cases) {
@@ -390,6 +406,86 @@ TEST(UsbCableClock, TheBaudDivisorIsLibftdisForEachChip) {
         EXPECT_EQ(request.index, c.index);
         EXPECT_EQ(request.baud, c.baud);
     }
+}
+
+// The FT232R's state is the phase: one state a phase, as long as FTDI's formula makes it from
+// the divisor libftdi programs, never shorter than the phase nor than 1 µs; a phase longer than
+// the longest state is made of equal whole states.
+TEST(UsbCableClock, TheBitbangStateIsThePhaseNeverShorter) {
+    struct Case {
+        double phase;
+        int rate;
+        double state;
+        unsigned states;
+    } cases[] = {
+        {0.5, 15625, 1.0, 1},  // no shorter than 1 µs
+        {1.0, 15625, 1.0, 1},  // divisor 48
+        {3.0, 5208, 3.0, 1},   // the AVRs' safe phase: divisor 144
+        {kFtdiDefaultPhaseUs, 3906, 4.0, 1},
+        {8.0, 1953, 8.0, 1},          // the AT89S53's: divisor 384
+        {1000.0, 62, 252.015625, 4},  // four states of at least 250 µs: 96 774 eighths
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        EXPECT_EQ(BitbangRate(c.phase), c.rate);
+        EXPECT_NEAR(BitbangStateUs(c.rate), c.state, 1e-4);
+        EXPECT_EQ(BitbangStatesPerPhase(c.phase), c.states);
+    }
+    // Every phase: whole states no shorter than it, accepted by libftdi, within a few eighths
+    // of the divisor (1/384 µs each) of the phase's share.
+    for (double phase = 0.25; phase < 2000.0; phase *= 1.037) {
+        SCOPED_TRACE(phase);
+        const int rate = BitbangRate(phase);
+        const double state = BitbangStateUs(rate);
+        const unsigned states = BitbangStatesPerPhase(phase);
+        EXPECT_NE(LibftdiBaudrate(FtdiChip::Ft232r, rate, true).baud, 0);
+        EXPECT_GE(state, kFtdiShortestStateUs - 1e-9);
+        EXPECT_GE(states * state, phase - 1e-9);
+        const double share = std::max(phase / states, kFtdiShortestStateUs);
+        EXPECT_LT(state, share * (1.0 + 1.0 / rate) + 0.01);
+        if (phase <= kFtdiLongestStateUs) {
+            EXPECT_EQ(states, 1u);
+        }
+    }
+}
+
+// A phase made longer in the middle of a run (the link slowing down) is programmed after the
+// states queued at the old one have gone out, so that none of them is lengthened or shortened;
+// a rate the cable no longer takes ends the run as a cable come off.
+TEST(UsbCableClock, ALongerPhaseMidRunIsProgrammedAfterTheStatesQueuedAtTheLast) {
+    FakeUsb usb;
+    FtdiBackend cable(Lpt(), std::make_unique<FakeFtdi>(usb));
+    cable.Open();
+    cable.SelectPort(1);
+    cable.SetMinimumPhase(3.0);
+    cable.SetPin(kPinSck, false);  // opens the device at 3 µs
+    ASSERT_EQ(usb.rates, (std::vector<std::pair<int, std::size_t>>{{5208, 0}}));
+    const std::size_t opened = usb.transfers.size();
+    cable.WriteByte(0xAC);
+    cable.WriteByte(0x53);
+    EXPECT_EQ(usb.transfers.size(), opened) << "queued";
+    cable.SetMinimumPhase(6.0);
+    ASSERT_EQ(usb.transfers.size(), opened + 1) << "the bytes at 3 µs went out first";
+    EXPECT_EQ(usb.transfers.back().size(), 2u * 16 + 1);
+    ASSERT_EQ(usb.rates.size(), 2u);
+    EXPECT_EQ(usb.rates[1], std::make_pair(2604, opened + 1));
+    EXPECT_DOUBLE_EQ(cable.PhaseMicroseconds(), 6.0);
+    EXPECT_NE(cable.PortDescription().find("(состояние 6.00 мкс), полупериод SCK 6.00 мкс"),
+              std::string::npos)
+        << cable.PortDescription();
+    cable.SetMinimumPhase(6.0);
+    EXPECT_EQ(usb.rates.size(), 2u) << "the same phase again asks nothing";
+    usb.answers = {{usb.received.size() + 1, 0x1E}};
+    cable.WriteByte(0x30);
+    EXPECT_EQ(cable.ReadByte(), 0x1E);
+    ASSERT_GE(usb.received.size(), 2u);
+    EXPECT_EQ(usb.received[usb.received.size() - 2], 0x30) << "the byte before the read's";
+
+    usb.baud_error = EIO;
+    cable.SetMinimumPhase(12.0);
+    EXPECT_EQ(cable.ReadByte(), 0xFF);
+    ASSERT_EQ(cable.Problems().size(), 1u);
+    EXPECT_NE(cable.Problems()[0].find("связь прервалась"), std::string::npos);
 }
 
 namespace {
@@ -410,8 +506,9 @@ std::vector<Mode> Modes() {
 
 }  // namespace
 
-// The FT232R goes into synchronous bit-bang with only the cable's outputs driven and its 1 µs
-// state; the FT232H into its serial engine, checked in step, at the divisor of the phase.
+// The FT232R goes into synchronous bit-bang with only the cable's outputs driven and a state as
+// long as the phase (4 µs by default: the divisor 192 on its 3 MHz clock, 16 states a baud); the
+// FT232H into its serial engine, checked in step, at the divisor of the phase.
 TEST(UsbCableClock, OpeningSendsTheModeTheDivisorAndThePins) {
     {
         FtdiSimulationSession session(ChipType::ATmega8);
@@ -421,7 +518,7 @@ TEST(UsbCableClock, OpeningSendsTheModeTheDivisorAndThePins) {
         ASSERT_GE(requests.size(), 2u);
         EXPECT_EQ(requests[0], (FtdiRequest{kSioSetBitmode, 0x04 << 8 | 0xB3, 1}))
             << "DRIVE1, DRIVE2, SCK, MOSI and RESET driven";
-        EXPECT_EQ(requests[1], (FtdiRequest{kSioSetBaudrate, 48, 0}));
+        EXPECT_EQ(requests[1], (FtdiRequest{kSioSetBaudrate, 192, 0}));
         EXPECT_EQ(session.Library().Written(), Held(kReset));
     }
     {
@@ -466,12 +563,17 @@ TEST(UsbCableClock, EveryPhaseLastsTheMinimumByTheCablesClock) {
             if (minimum > 0.0) {
                 EXPECT_DOUBLE_EQ(want, minimum);
             }
-            const double step = mode.chip == FtdiChip::Ft232r ? kFtdiBitbangStateUs : 1.0 / 60;
+            // The FT232R's state is never shorter than 1 µs and comes within a few of its
+            // divisor's eighths (1/384 µs each) of the phase; the serial engine's half period
+            // within a master clock.
+            const bool r = mode.chip == FtdiChip::Ft232r;
+            const double shortest = r ? std::max(want, kFtdiShortestStateUs) : want;
+            const double step = r ? 0.01 : 1.0 / 60;
             EXPECT_EQ(session.Library().SckEdges(), 3u * 16)
                 << "three bytes clocked, the fourth queued";
-            EXPECT_GE(session.Library().ShortestSckPhase(), want - 1e-6);
-            EXPECT_LT(session.Library().ShortestSckPhase(), want + step + 1e-6);
-            EXPECT_NEAR(session.Backend().PhaseMicroseconds(), want, step);
+            EXPECT_GE(session.Library().ShortestSckPhase(), shortest - 1e-6);
+            EXPECT_LT(session.Library().ShortestSckPhase(), shortest + step + 1e-6);
+            EXPECT_NEAR(session.Backend().PhaseMicroseconds(), shortest, step);
         }
     }
 }

@@ -134,6 +134,7 @@ struct Shape {
 Shape ShapeOf(const SpiTrace& trace, double phase_us) {
     Shape shape;
     const std::uint64_t per_byte = 16 * BitbangStatesPerPhase(phase_us);
+    const double state_us = BitbangStateUs(BitbangRate(phase_us));
     std::uint64_t reads_in_run = 0;
     const auto end_run = [&] {
         shape.read_batches += (reads_in_run + kVerifyBatch - 1) / kVerifyBatch;
@@ -154,7 +155,7 @@ Shape ShapeOf(const SpiTrace& trace, double phase_us) {
                 ++shape.reads;
                 break;
             case SpiEvent::Kind::Wait:
-                shape.states += BitbangStatesPerPhase(static_cast<double>(e.value));
+                shape.states += BitbangStates(static_cast<double>(e.value), state_us);
                 break;
             case SpiEvent::Kind::Reset:
             case SpiEvent::Kind::Clock:
@@ -192,13 +193,15 @@ TEST(UsbCableRun, TheHostWaitsOnTheUsbOnlyForAnswersWithTheParallelCablesClockEd
             transfers = session.Backend().Transfers();
         }
         EXPECT_EQ(session.Cable().BytesClocked(), lpt_bytes);
-        const Shape shape = ShapeOf(
-            trace, facts.chip == ChipType::AT89S53 ? kAt89sSafeSckPhaseUs : kAvrSafeSckPhaseUs);
+        const double phase_us =
+            facts.chip == ChipType::AT89S53 ? kAt89sSafeSckPhaseUs : kAvrSafeSckPhaseUs;
+        const Shape shape = ShapeOf(trace, phase_us);
         // An exchange ends with a batch of answers or a long queue; besides, opening the link
         // and letting go, the pin operations, the reads one by one (echo checks) and the line
         // reads the trace does not show (MOSI levels, the loop-back and MISO checks). No
         // exchange for a wait or for one of libftdi's chunks.
-        const std::uint64_t long_queues = shape.states / kFtdiExchangeLimit;
+        const std::uint64_t long_queues =
+            shape.states / BitbangExchangeLimit(BitbangStateUs(BitbangRate(phase_us)));
         const std::uint64_t needed = shape.read_batches + long_queues + shape.pin_operations;
         EXPECT_LE(transfers, needed + needed / 5 + 20)
             << shape.reads << " reads in " << shape.read_batches << " batches, " << long_queues

@@ -259,19 +259,26 @@ TEST_F(LibftdiCable, ASearchWithoutUsbSaysWhy) {
 }
 
 // Opening an FT232R: libftdi's reset and 9600 Bd, then synchronous bit-bang with only the cable's
-// outputs driven (value = mask | mode << 8), the rate for a 1 µs state (15 625 asked, 62 500 Bd
-// programmed, divisor 48), the latency timer at 1 ms and both buffers purged; then the levels.
+// outputs driven (value = mask | mode << 8), the rate for a state of the default 4 µs phase
+// (3906 asked, 15 624 Bd programmed: divisor 192 on the 3 MHz clock, 16 states a baud), the
+// latency timer at 1 ms and both buffers purged; then the levels. The safe phases of the AVRs
+// (3 µs) and of the AT89S53 (8 µs) then give the divisors 144 and 384.
 TEST_F(LibftdiCable, AnFt232rIsPutIntoBitbangAtItsStateRate) {
     Device& chip = Plug(Ft232r("A50285BI"));
-    Opened();
+    FtdiBackend& cable = Opened();
     const std::vector<ControlRequest> expected = {
         {kOut, kReset, 0, 1},        {kOut, kBaud, 0x4138, 0},  // libftdi's opening
-        {kOut, kBitmode, 0x04B3, 1}, {kOut, kBaud, 48, 0},     {kOut, kLatency, 1, 1},
+        {kOut, kBitmode, 0x04B3, 1}, {kOut, kBaud, 192, 0},    {kOut, kLatency, 1, 1},
         {kOut, kReset, 1, 1},        {kOut, kReset, 2, 1}};
     EXPECT_EQ(chip.controls, expected);
     EXPECT_EQ(chip.written, Held(kResetBit)) << "RESET high, held a whole phase";
     EXPECT_EQ(chip.outputs, 0xB3);
     EXPECT_EQ(chip.pins & kResetBit, kResetBit);
+    cable.SetMinimumPhase(3.0);
+    EXPECT_EQ(chip.controls.back(), (ControlRequest{kOut, kBaud, 144, 0}));
+    cable.SetMinimumPhase(8.0);
+    EXPECT_EQ(chip.controls.back(), (ControlRequest{kOut, kBaud, 384, 0}));
+    EXPECT_EQ(chip.controls.size(), expected.size() + 2);
 }
 
 // A byte written is the link's pin sequence, each level held a whole phase.
@@ -330,7 +337,9 @@ TEST_F(LibftdiCable, TheAnswerIsRightHoweverTheChipSendsIt) {
 // The simulated cable's account of libftdi's baud divisor is the real library's, for both chips,
 // in and out of bit-bang, a rate it refuses included.
 TEST_F(LibftdiCable, TheSimulatedBaudDivisorIsTheRealLibrarys) {
-    const int rates[] = {9600, kFtdiBitbangRequestedRate, 62500, 250000, 750000, 1000000, 3000000};
+    const int rates[] = {
+        9600,  15625,  BitbangRate(3.0), BitbangRate(8.0), BitbangRate(5.3), BitbangRate(1000),
+        62500, 250000, 750000,           1000000,          3000000};
     for (const bool h : {false, true}) {
         for (const bool bitbang : {false, true}) {
             for (const int rate : rates) {
