@@ -1,10 +1,14 @@
 // Every sequence programs a chip on its slowest clock through the parallel cable, fast or slow,
-// without one SCK phase too short for it, and a chip knocked out of step is found again.
+// without one SCK phase too short for it, and a chip knocked out of step is found again; a chip
+// slower still is met at a lower speed, through the USB cables too.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "core/programming/programming_test_support.hpp"
 #include "hardware/programming_run.hpp"
 #include "hardware/simulated_cable.hpp"
+#include "hardware/simulated_ftdi.hpp"
 #include "support/model_fixture.hpp"
 
 using namespace vertanum;
@@ -66,24 +70,46 @@ TEST(LinkTiming, AStrayEdgeBeforeProgrammingIsRecoveredByAResetPulse) {
     }
 }
 
-// A chip on a clock too slow for the safe phase answers once the link has slowed down; the run
-// says at what speed.
+// A chip on a clock too slow for the safe phase answers once the link has slowed down, through
+// the parallel cable and either USB cable; the run says at what speed. The FT232R's state is
+// programmed anew for the longer phase (6 µs: 2604 asked, divisor 288).
 TEST(LinkTiming, AChipTooSlowForTheSafePhaseIsMetAtALowerSpeed) {
     const FamilyFacts& qirel = Families()[2];
     ASSERT_EQ(qirel.family, Family::Qirel);
     ChipFaults faults;
     faults.clock_hz = 400e3;  // phases above 5 µs: the link meets it at 6 µs
     faults.enforce_timing = true;
-    SimulationSession session(qirel.chip, faults);
-    vertanum::testing::Models models;
-    TDevices& model = models.New(qirel.position);
-    RecordingDisplay display;
-    RecordingMessages messages;
-    RecordingFrontEnd front_end;
-    EXPECT_EQ(ProgrammingRun(model, display, 1, messages, front_end), 1);
-    EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{std::string(kSuccessMessage) +
-                                       "\rСвязь с микросхемой на пониженной скорости: "
-                                       "полупериод SCK 6 мкс (до 83 кГц)."});
-    EXPECT_TRUE(session.Chip().Flash() == model.FirmwareImage);
+    const auto expect_met_at_6_us = [&](const SimulatedChip& chip) {
+        vertanum::testing::Models models;
+        TDevices& model = models.New(qirel.position);
+        model.FirmwareOrigin = resources::ResourceOrigin::UserFolder;  // no stand-in question
+        RecordingDisplay display;
+        RecordingMessages messages;
+        RecordingFrontEnd front_end;
+        EXPECT_EQ(ProgrammingRun(model, display, 1, messages, front_end), 1);
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{std::string(kSuccessMessage) +
+                                           "\rСвязь с микросхемой на пониженной скорости: "
+                                           "полупериод SCK 6 мкс (до 83 кГц)."});
+        EXPECT_TRUE(chip.Flash() == model.FirmwareImage);
+    };
+    {
+        SCOPED_TRACE("parallel");
+        SimulationSession session(qirel.chip, faults);
+        expect_met_at_6_us(session.Chip());
+    }
+    {
+        SCOPED_TRACE("FT232R");
+        FtdiSimulationSession session(qirel.chip, faults);
+        expect_met_at_6_us(session.Chip());
+        const std::vector<FtdiRequest>& requests = session.Library().Requests();
+        EXPECT_NE(std::find(requests.begin(), requests.end(), FtdiRequest{kSioSetBaudrate, 288, 0}),
+                  requests.end());
+    }
+    {
+        SCOPED_TRACE("FT232H");
+        FtdiSimulationSession session(qirel.chip, faults, {}, CableDefinition::MpsseWiring(),
+                                      SimulatedFtdiLibrary::Ft232h(), FtdiChip::Ft232h);
+        expect_met_at_6_us(session.Chip());
+    }
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "core/programming/programming_test_support.hpp"
@@ -236,42 +235,5 @@ TEST(UsbCableRun, ACableThatCannotBeOpenedSaysWhyInTheRunsMessage) {
         EXPECT_NE(text.find("USB FT232R SIM00001"), std::string::npos) << text;
         EXPECT_NE(text.find(c.said), std::string::npos) << text;
         EXPECT_EQ(session.Cable().BytesClocked(), 0u);
-    }
-}
-
-// A chip on a clock too slow for the safe phase answers once the link has slowed down, through
-// either USB cable: the FT232R's state is programmed anew for the longer phase (6 µs: 2604
-// asked, divisor 288), the serial engine's divisor likewise, and no phase after it is short.
-TEST(UsbCableRun, AChipTooSlowForTheSafePhaseIsMetAtALowerSpeed) {
-    const FamilyFacts& qirel = Families()[2];
-    ASSERT_EQ(qirel.family, Family::Qirel);
-    for (const bool mpsse : {false, true}) {
-        SCOPED_TRACE(mpsse ? "FT232H" : "FT232R");
-        ChipFaults faults;
-        faults.clock_hz = 400e3;  // phases above 5 µs: the link meets it at 6 µs
-        faults.enforce_timing = true;
-        FtdiSimulationSession session(
-            qirel.chip, faults, {},
-            mpsse ? CableDefinition::MpsseWiring() : CableDefinition::LptWiring(),
-            mpsse ? SimulatedFtdiLibrary::Ft232h() : SimulatedFtdiLibrary::Ft232r(),
-            mpsse ? FtdiChip::Ft232h : FtdiChip::Ft232r);
-        vertanum::testing::Models models;
-        TDevices& model = models.New(qirel.position);
-        model.FirmwareOrigin = resources::ResourceOrigin::UserFolder;  // no stand-in question
-        RecordingDisplay display;
-        RecordingMessages messages;
-        RecordingFrontEnd front_end;
-        EXPECT_EQ(ProgrammingRun(model, display, 1, messages, front_end), 1);
-        EXPECT_EQ(messages.Texts(),
-                  std::vector<std::string>{std::string(kSuccessMessage) +
-                                           "\rСвязь с микросхемой на пониженной скорости: "
-                                           "полупериод SCK 6 мкс (до 83 кГц)."});
-        EXPECT_TRUE(session.Chip().Flash() == model.FirmwareImage);
-        if (!mpsse) {
-            const std::vector<FtdiRequest>& requests = session.Library().Requests();
-            EXPECT_NE(std::find(requests.begin(), requests.end(),
-                                FtdiRequest{kSioSetBaudrate, 288, 0}),
-                      requests.end());
-        }
     }
 }
