@@ -95,6 +95,7 @@ class Libftdi : public FtdiLibrary {
         BindUsb(usb_close_dev_, "libusb_close");
         BindUsb(usb_device_of_, "libusb_get_device");
         BindUsb(handle_events_, "libusb_handle_events_timeout_completed");
+        BindUsb(set_auto_detach_, "libusb_set_auto_detach_kernel_driver");
     }
     ~Libftdi() override { Close(); }
 
@@ -250,7 +251,15 @@ class Libftdi : public FtdiLibrary {
 
     void Close() override {
         if (context_ == nullptr) return;
-        if (usb_open_) close_(context_);
+        if (usb_open_) {
+            // libftdi took the interface from the kernel's serial driver when it opened it. With
+            // libusb's automatic detaching on, releasing the interface binds that driver again:
+            // the adapter is a serial port (/dev/ttyUSB…) again without being plugged anew.
+            if (set_auto_detach_ != nullptr && context_->usb_dev != nullptr) {
+                set_auto_detach_(context_->usb_dev, 1);
+            }
+            close_(context_);
+        }
         usb_open_ = false;
         free_(context_);
         context_ = nullptr;
@@ -363,6 +372,7 @@ class Libftdi : public FtdiLibrary {
     decltype(&libusb_open) usb_open_dev_ = nullptr;
     decltype(&libusb_close) usb_close_dev_ = nullptr;
     decltype(&libusb_get_device) usb_device_of_ = nullptr;
+    decltype(&libusb_set_auto_detach_kernel_driver) set_auto_detach_ = nullptr;
 };
 
 std::string DeviceName(const FtdiDeviceInfo& device) {

@@ -99,6 +99,9 @@ class LibftdiCable : public ::testing::Test {
             EXPECT_EQ(d->handles, 0) << d->serial << " left open";
             EXPECT_EQ(d->refs, 0) << d->serial << " references left";
             EXPECT_FALSE(d->claimed) << d->serial << " interface left claimed";
+            if (d->was_claimed && d->present) {
+                EXPECT_TRUE(d->serial_driver) << d->serial << ": the serial port not given back";
+            }
             EXPECT_FALSE(d->starved) << d->serial << ": a read the chip never answered";
         }
         bus.Clear();
@@ -451,7 +454,8 @@ TEST_F(LibftdiCable, AnFt232hClocksTheBytesThroughItsEngine) {
 }
 
 // Letting go leaves nothing driven: the FT232R leaves bit-bang with every pin an input, the
-// FT232H's engine sets every pin an input first; both go back to serial mode and are closed.
+// FT232H's engine sets every pin an input first; both go back to serial mode and are closed, and
+// the kernel's serial driver, which libftdi took the interface from, has it again.
 TEST_F(LibftdiCable, LettingGoLeavesEveryPinAnInputAndTheSerialPortBack) {
     for (const bool h : {false, true}) {
         SCOPED_TRACE(h ? "FT232H" : "FT232R");
@@ -459,8 +463,10 @@ TEST_F(LibftdiCable, LettingGoLeavesEveryPinAnInputAndTheSerialPortBack) {
         FtdiBackend& cable = Opened();
         cable.WriteByte(0x53);
         ASSERT_NE(chip.outputs, 0);
+        EXPECT_FALSE(chip.serial_driver) << "taken from the serial driver while in use";
         const std::size_t before = chip.controls.size();
         cable.LetGo();
+        EXPECT_TRUE(chip.serial_driver) << "a serial port again";
         const std::vector<ControlRequest> leaving = {
             {kOut, kBitmode, static_cast<std::uint16_t>((h ? 0x02 : 0x04) << 8), 1},
             {kOut, kBitmode, 0x0000, 1}};

@@ -322,6 +322,7 @@ int LIBUSB_CALL libusb_open(libusb_device* dev, libusb_device_handle** dev_handl
     if (!d.present) return LIBUSB_ERROR_NO_DEVICE;
     if (d.faults.open_error != 0) return d.faults.open_error;
     ++d.handles;
+    d.auto_detach = false;
     *dev_handle = new libusb_device_handle{dev};
     return 0;
 }
@@ -364,25 +365,30 @@ int LIBUSB_CALL libusb_get_string_descriptor_ascii(libusb_device_handle* dev_han
     return count;
 }
 
-int LIBUSB_CALL libusb_kernel_driver_active(libusb_device_handle*, int) {
+int LIBUSB_CALL libusb_kernel_driver_active(libusb_device_handle* dev_handle, int) {
     Count("libusb_kernel_driver_active");
-    return 0;
+    return usb_stand_in::Of(dev_handle).serial_driver ? 1 : 0;
 }
 
 int LIBUSB_CALL libusb_detach_kernel_driver(libusb_device_handle* dev_handle, int) {
     Count("libusb_detach_kernel_driver");
-    const Device& d = usb_stand_in::Of(dev_handle);
+    Device& d = usb_stand_in::Of(dev_handle);
     if (!d.present) return LIBUSB_ERROR_NO_DEVICE;
     if (d.faults.detach_errno != 0) {
         errno = d.faults.detach_errno;
         return LIBUSB_ERROR_OTHER;
     }
-    errno = ENODATA;  // no serial driver bound to it
+    if (d.serial_driver) {
+        d.serial_driver = false;
+        return 0;
+    }
+    errno = ENODATA;  // no driver bound to it
     return LIBUSB_ERROR_NOT_FOUND;
 }
 
-int LIBUSB_CALL libusb_set_auto_detach_kernel_driver(libusb_device_handle*, int) {
+int LIBUSB_CALL libusb_set_auto_detach_kernel_driver(libusb_device_handle* dev_handle, int enable) {
     Count("libusb_set_auto_detach_kernel_driver");
+    usb_stand_in::Of(dev_handle).auto_detach = enable != 0;
     return 0;
 }
 
@@ -403,7 +409,12 @@ int LIBUSB_CALL libusb_claim_interface(libusb_device_handle* dev_handle, int) {
     Device& d = usb_stand_in::Of(dev_handle);
     if (!d.present) return LIBUSB_ERROR_NO_DEVICE;
     if (d.faults.claim_error != 0) return d.faults.claim_error;
+    if (d.serial_driver) {
+        if (!d.auto_detach) return LIBUSB_ERROR_BUSY;  // the kernel's driver has it
+        d.serial_driver = false;
+    }
     d.claimed = true;
+    d.was_claimed = true;
     return 0;
 }
 
@@ -411,6 +422,7 @@ int LIBUSB_CALL libusb_release_interface(libusb_device_handle* dev_handle, int) 
     Count("libusb_release_interface");
     Device& d = usb_stand_in::Of(dev_handle);
     d.claimed = false;
+    if (d.auto_detach && d.present) d.serial_driver = true;
     return d.present ? 0 : LIBUSB_ERROR_NO_DEVICE;
 }
 

@@ -77,6 +77,12 @@ struct Device {
     bool present = true;
     int handles = 0;
     bool claimed = false;
+    bool was_claimed = false;
+    // The kernel's serial driver (ftdi_sio) holds the interface, as it does once plugged in;
+    // libusb's automatic detaching, on for the handle, takes it off when the interface is claimed
+    // and binds it again when it is released.
+    bool serial_driver = true;
+    bool auto_detach = false;
     int refs = 0;
     std::uint8_t mode = 0;              // the bit mode (0: serial)
     std::uint8_t outputs = 0;           // pins driven
