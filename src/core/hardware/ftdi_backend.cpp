@@ -13,6 +13,7 @@
 #include <tuple>
 #include <utility>
 
+#include "hardware/serial_port_users.hpp"
 #include "hardware/shared_library.hpp"
 
 namespace vertanum::hardware {
@@ -59,8 +60,9 @@ FtdiChip ChipOfType(int type) {
 // libftdi 1.5 (Debian's libftdi1-2), bound by name; its header gives the types.
 class Libftdi : public FtdiLibrary {
   public:
-    explicit Libftdi(std::chrono::milliseconds stall_limit)
+    Libftdi(std::chrono::milliseconds stall_limit, std::filesystem::path system_root)
         : stall_limit_(stall_limit),
+          system_root_(std::move(system_root)),
           library_({"libftdi1.so.2", "libftdi1.so"}),
           usb_({"libusb-1.0.so.0", "libusb-1.0.so"}) {
         bool bound = library_.Loaded();
@@ -175,6 +177,21 @@ class Libftdi : public FtdiLibrary {
                 if (found != nullptr) break;
             }
         }
+        port_holder_.clear();
+        if (found != nullptr) {
+            // libusb would take the interface from the kernel's serial driver even while a
+            // terminal has its port open, cutting the terminal off: that port is busy.
+            const auto users = SerialPortUsers(system_root_, Place(found), 0);
+            if (!users.empty()) {
+                port_holder_ = users[0].program + " (процесс " + std::to_string(users[0].pid) +
+                               ", " + users[0].port + ")";
+                error_ = port_holder_;
+                list_free_(&list);
+                free_(context_);
+                context_ = nullptr;
+                return -EBUSY;
+            }
+        }
         const int opened = found != nullptr ? open_dev_(context_, found) : -3;
         // libftdi keeps only a code of its own: libusb is asked itself, while the list still
         // holds the devices, of the device that failed to open or, when none matched, of one
@@ -266,6 +283,7 @@ class Libftdi : public FtdiLibrary {
     }
 
     std::string LastError() const override { return error_; }
+    std::string PortHolder() const override { return port_holder_; }
 
   private:
     // libftdi's own libusb calls go to the first definition in the process's global scope and
@@ -344,6 +362,8 @@ class Libftdi : public FtdiLibrary {
     }
 
     std::chrono::milliseconds stall_limit_;
+    std::filesystem::path system_root_;
+    std::string port_holder_;
     SharedLibrary library_;
     SharedLibrary usb_;
     std::string unavailable_;
@@ -420,8 +440,9 @@ std::size_t BitbangExchangeLimit(double state_us) {
         std::clamp(states, 1.0, static_cast<double>(kFtdiExchangeLimit)));
 }
 
-std::unique_ptr<FtdiLibrary> MakeLibftdiLibrary(std::chrono::milliseconds stall_limit) {
-    return std::make_unique<Libftdi>(stall_limit);
+std::unique_ptr<FtdiLibrary> MakeLibftdiLibrary(std::chrono::milliseconds stall_limit,
+                                                const std::filesystem::path& system_root) {
+    return std::make_unique<Libftdi>(stall_limit, system_root);
 }
 
 FtdiBackend::FtdiBackend(CableFile cables, std::unique_ptr<FtdiLibrary> library,
@@ -696,6 +717,10 @@ const FtdiBackend::Port* FtdiBackend::Claimed() {
     if (error != 0) {
         if (-error == EACCES) return refuse(std::string("нет доступа — ") + kUdevAdvice + ".");
         if (-error == EBUSY) {
+            if (const std::string holder = library_->PortHolder(); !holder.empty()) {
+                return refuse("занят другой программой: его последовательный порт открыт в " +
+                              holder + ". Закройте ее и повторите.");
+            }
             return refuse(
                 "занят другой программой: закройте программу, которая его держит (терминал, "
                 "другой программатор), и повторите.");

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -87,6 +88,9 @@ class FtdiLibrary {
     // ftdi_usb_close.
     virtual void Close() = 0;
     virtual std::string LastError() const = 0;
+    // The program holding the device's serial port open ("minicom (процесс 4242,
+    // /dev/ttyUSB0)"), when that is why Open answered EBUSY; empty otherwise.
+    virtual std::string PortHolder() const { return {}; }
 };
 
 // How long a USB transfer may stand still (no byte sent or answered) before the cable is given
@@ -94,9 +98,11 @@ class FtdiLibrary {
 // transfer that moves nothing for seconds never will.
 inline constexpr std::chrono::milliseconds kFtdiStallLimit{3000};
 
-// libftdi1, opened at run time.
+// libftdi1, opened at run time. `system_root`: where /sys and /proc are looked at for a program
+// holding a device's serial port.
 std::unique_ptr<FtdiLibrary> MakeLibftdiLibrary(
-    std::chrono::milliseconds stall_limit = kFtdiStallLimit);
+    std::chrono::milliseconds stall_limit = kFtdiStallLimit,
+    const std::filesystem::path& system_root = "/");
 
 // The FTDI devices plugged in, one port each, in the order of their serial numbers; each on the
 // wiring the cable file gives for it, else the preset of its chip. A device is opened the first

@@ -17,6 +17,7 @@
 #include "hardware/ftdi_backend.hpp"
 #include "hardware/simulated_ftdi.hpp"
 #include "support/ftdi_cable_files.hpp"
+#include "support/temp_folder.hpp"
 #include "usb_stand_in.hpp"
 
 using namespace vertanum::hardware;
@@ -113,8 +114,12 @@ class LibftdiCable : public ::testing::Test {
     // chip that stops answering.
     std::chrono::milliseconds stall_limit_ = kFtdiStallLimit;
 
+    // Where the cable looks at /sys and /proc: an empty system unless a test builds one.
+    vertanum::testing::TempFolder system_;
+
     FtdiBackend& Cable(CableFile file = Lpt()) {
-        cable_ = std::make_unique<FtdiBackend>(std::move(file), MakeLibftdiLibrary(stall_limit_));
+        cable_ = std::make_unique<FtdiBackend>(std::move(file),
+                                               MakeLibftdiLibrary(stall_limit_, system_.Path("")));
         cable_->Open();
         return *cable_;
     }
@@ -527,6 +532,35 @@ TEST_F(LibftdiCable, ACableThatCannotBeOpenedSaysWhy) {
             ExpectEverythingGivenBack();
         }
     }
+}
+
+// A terminal that has the adapter's serial port open keeps it: libusb would take the interface
+// from the serial driver and cut the terminal off, so the cable is refused as busy, naming the
+// program; once the terminal has closed the port, the cable opens.
+TEST_F(LibftdiCable, AnAdapterWhoseSerialPortATerminalHoldsIsBusyAndLeftToIt) {
+    Device& chip = Plug(Ft232r("A50285BI", {1, 4}));
+    std::filesystem::create_directories(system_.Path("sys/bus/usb/devices/1-1.4:1.0/ttyUSB0"));
+    std::filesystem::create_directories(system_.Path("proc/4242/fd"));
+    system_.Write("proc/4242/comm", "minicom\n");
+    std::filesystem::create_symlink("/dev/ttyUSB0", system_.Path("proc/4242/fd/3"));
+    FtdiBackend& cable = Cable();
+    ASSERT_EQ(cable.PortCount(), 1);
+    cable.SelectPort(1);
+    cable.SetPin(kPinReset, true);
+    EXPECT_EQ(cable.SelectedPortProblem(),
+              "USB FT232R A50285BI «FT232R USB UART»: занят другой программой: его "
+              "последовательный порт открыт в minicom (процесс 4242, /dev/ttyUSB0). Закройте ее "
+              "и повторите.");
+    EXPECT_TRUE(chip.serial_driver) << "the terminal keeps its port";
+    EXPECT_EQ(chip.handles, 0);
+    EXPECT_TRUE(chip.Requests(kBitmode).empty()) << "nothing driven";
+
+    std::filesystem::remove(system_.Path("proc/4242/fd/3"));
+    cable.LetGo();
+    cable.SelectPort(1);
+    cable.SetPin(kPinReset, true);
+    EXPECT_EQ(cable.SelectedPortProblem(), "");
+    EXPECT_FALSE(chip.Requests(kBitmode).empty());
 }
 
 // An engine that does not answer the bogus command in step is refused with that reason, not with
