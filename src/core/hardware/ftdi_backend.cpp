@@ -627,7 +627,7 @@ double FtdiBackend::Phase() const {
 }
 
 unsigned FtdiBackend::StatesPerPhase() const {
-    return BitbangStatesPerPhase(Phase());
+    return states_per_phase_;
 }
 
 double FtdiBackend::PhaseMicroseconds() const {
@@ -785,13 +785,16 @@ void FtdiBackend::SendIfLong() {
 
 bool FtdiBackend::SetStateRate() {
     const int rate = BitbangRate(Phase());
-    if (rate == bitbang_rate_) return true;
-    // The states queued were made for the last rate: they go out at it.
+    const double state_us = BitbangStateUs(rate);
+    const unsigned states = BitbangStates(Phase(), state_us);
+    if (rate == bitbang_rate_ && states == states_per_phase_) return true;
+    // What is queued was made for the last phase: it goes out, and its answers are read, at it.
     Send();
     if (lost_) return false;
-    if (library_->SetBaudrate(rate) < 0) return false;
+    if (rate != bitbang_rate_ && library_->SetBaudrate(rate) < 0) return false;
     bitbang_rate_ = rate;
-    state_us_ = BitbangStateUs(rate);
+    state_us_ = state_us;
+    states_per_phase_ = states;
     return true;
 }
 

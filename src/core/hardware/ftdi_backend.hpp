@@ -50,7 +50,7 @@ inline constexpr std::size_t kFtdiChunk = 4096;
 // The most bytes one exchange carries. libftdi sends an exchange in its own chunks and keeps
 // them in flight, the read submitted before the write so that the chip's small buffers never
 // stop it: the host waits on the USB only when it needs an answer, a pin operation is made or a
-// queue has built up to this length or, in bit-bang, to kFtdiExchangeTime of states (so that
+// queue has built up to this length or, in bit-bang, to kFtdiExchangeTimeUs of states (so that
 // progress is shown as the run goes), never once per chunk.
 inline constexpr std::size_t kFtdiExchangeLimit = 256 * 1024;
 inline constexpr double kFtdiExchangeTimeUs = 250000.0;
@@ -206,9 +206,11 @@ class FtdiBackend : public PortBackend, public SpiBytePath {
     bool mpsse_ = false;
     FtdiChip chip_ = FtdiChip::Other;
     double master_mhz_ = kFtdiHMasterMHz;
-    // Bit-bang: the rate libftdi was asked for, and the state it gives.
+    // Bit-bang: the rate libftdi was asked for, the state it gives and the states of a phase,
+    // as the queue is being made.
     int bitbang_rate_ = 0;
     double state_us_ = kFtdiShortestStateUs;
+    unsigned states_per_phase_ = 1;
     std::uint8_t data_ = 0;
     std::vector<std::uint8_t> queue_;
     std::size_t expected_in_ = 0;

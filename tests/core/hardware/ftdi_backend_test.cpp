@@ -481,6 +481,20 @@ TEST(UsbCableClock, ALongerPhaseMidRunIsProgrammedAfterTheStatesQueuedAtTheLast)
     ASSERT_GE(usb.received.size(), 2u);
     EXPECT_EQ(usb.received[usb.received.size() - 2], 0x30) << "the byte before the read's";
 
+    // Phases longer than the longest state: 500 µs and 1000 µs are two and four states of the
+    // same rate. A read queued at the one is read back as it was clocked, at that one.
+    cable.SetMinimumPhase(500.0);
+    const std::size_t rates = usb.rates.size();
+    EXPECT_DOUBLE_EQ(cable.PhaseMicroseconds(), 2 * BitbangStateUs(62));
+    usb.answers = {{usb.received.size() + 1, 0x5A}};
+    cable.WriteByte(0x30);
+    cable.QueueRead();
+    cable.SetMinimumPhase(1000.0);
+    EXPECT_EQ(usb.rates.size(), rates) << "the same rate";
+    EXPECT_DOUBLE_EQ(cable.PhaseMicroseconds(), 4 * BitbangStateUs(62));
+    EXPECT_EQ(cable.CollectReads(), std::vector<std::uint8_t>{0x5A});
+    EXPECT_EQ(usb.transfers.back().size(), (16u + 1 + 16) * 2) << "phases of 2 states";
+
     usb.baud_error = EIO;
     cable.SetMinimumPhase(12.0);
     EXPECT_EQ(cable.ReadByte(), 0xFF);
