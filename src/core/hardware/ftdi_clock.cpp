@@ -81,14 +81,15 @@ double BitbangStateUs(int rate) {
 }
 
 unsigned BitbangStates(double microseconds, double state_us) {
-    if (!(state_us > 0.0)) return 1;
+    if (!(state_us > 0.0) || !(microseconds > 0.0)) return 1;
     const double states = std::ceil(microseconds / state_us - 1e-9);
     return static_cast<unsigned>(std::clamp(states, 1.0, 4e9));
 }
 
 int BitbangRate(double phase_us) {
     // The phase in as few equal states as the longest allows, each at least the shortest.
-    const double phase = std::isfinite(phase_us) ? std::max(phase_us, 0.0) : kFtdiShortestStateUs;
+    // A phase that is no number is taken as the longest state: too slow, never too fast.
+    const double phase = std::isfinite(phase_us) ? std::max(phase_us, 0.0) : kFtdiLongestStateUs;
     const double pieces = std::max(1.0, std::ceil(phase / kFtdiLongestStateUs - 1e-9));
     const double state = std::clamp(phase / pieces, kFtdiShortestStateUs, kFtdiLongestStateUs);
     // A state of `state` µs is 1e6 / (16 × 4 × state) asked; rounded down, and lower still
