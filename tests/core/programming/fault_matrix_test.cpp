@@ -200,13 +200,23 @@ constexpr Fault kFaults[] = {Fault::NoCable,
                              Fault::WrongLockReadBack,
                              Fault::CablePulled};
 
+// The bench with the cable reached through an FT232H's serial engine.
+class MpsseSimulationSession : public FtdiSimulationSession {
+  public:
+    MpsseSimulationSession(std::optional<ChipType> type, ChipFaults faults, CableOptions options)
+        : FtdiSimulationSession(type, std::move(faults), options, CableDefinition::MpsseWiring(),
+                                SimulatedFtdiLibrary::Ft232h(), FtdiChip::Ft232h) {}
+};
+
 // Every fault on every sequence that can meet it, on the bench a `Session` makes: the result
-// code, exactly one message of the run, and what the chip is left holding.
+// code, exactly one message of the run, and what the chip is left holding. A cable wired without
+// the loop-back (`loop_back` false) cannot tell that it is plugged in: it has no such fault.
 template <typename Session>
-void RunFaultMatrix() {
+void RunFaultMatrix(bool loop_back = true) {
     int cases = 0;
     for (const FamilyFacts& f : Families()) {
         for (Fault fault : kFaults) {
+            if (fault == Fault::NoCable && !loop_back) continue;
             SCOPED_TRACE(std::string(f.name) + ", " + Name(fault));
             vertanum::testing::Models models;
             TDevices& model = models.New(f.position);
@@ -270,7 +280,8 @@ void RunFaultMatrix() {
             }
         }
     }
-    EXPECT_EQ(cases, 6 * 10 - 2);  // Velkar has no EEPROM and no fuse byte
+    // Velkar has no EEPROM and no fuse byte.
+    EXPECT_EQ(cases, 6 * (loop_back ? 10 : 9) - 2);
 }
 
 }  // namespace
@@ -283,6 +294,12 @@ TEST(FaultMatrix, EachFaultGivesItsResultMessageAndChipState) {
 // fault as the parallel cable does.
 TEST(FaultMatrix, TheUsbCableGivesTheSameResults) {
     RunFaultMatrix<FtdiSimulationSession>();
+}
+
+// So does the FT232H's serial engine, its commands run against the same simulated cable, on its
+// preset's four lines.
+TEST(FaultMatrix, TheUsbCablesSerialEngineGivesTheSameResults) {
+    RunFaultMatrix<MpsseSimulationSession>(false);
 }
 
 // The fault that the very last program word cannot be written must still be found and the
