@@ -102,27 +102,9 @@ const Map& TInsDorimen34Devices::ParameterMap() {
     return map;
 }
 
-void TInsDorimen34Devices::BuildRows(RowModel& rows, TDevices& model, ProgressDisplay& progress) {
-    ParameterMap().Build(rows, model, progress);
-}
-
-void TInsDorimen34Devices::ApplyValue(const std::string& row_name, const std::string& text,
-                                      std::string& error_text, TDevices& model) {
-    ParameterMap().Apply(row_name, text, error_text, model);
-}
-
 const Map& TInsDorimenTechDevices::ParameterMap() {
     static const Map map = MakeDorimenTechMap();
     return map;
-}
-
-void TInsDorimenTechDevices::BuildRows(RowModel& rows, TDevices& model, ProgressDisplay& progress) {
-    ParameterMap().Build(rows, model, progress);
-}
-
-void TInsDorimenTechDevices::ApplyValue(const std::string& row_name, const std::string& text,
-                                        std::string& error_text, TDevices& model) {
-    ParameterMap().Apply(row_name, text, error_text, model);
 }
 
 }  // namespace vertanum

@@ -172,13 +172,4 @@ const rowmap::Map& TInsFrastovenADevices::ParameterMap() {
     return map;
 }
 
-void TInsFrastovenADevices::BuildRows(RowModel& rows, TDevices& model, ProgressDisplay& progress) {
-    ParameterMap().Build(rows, model, progress);
-}
-
-void TInsFrastovenADevices::ApplyValue(const std::string& row_name, const std::string& text,
-                                       std::string& error_text, TDevices& model) {
-    ParameterMap().Apply(row_name, text, error_text, model);
-}
-
 }  // namespace vertanum

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "framework/editor/ins_devices.hpp"
-#include "framework/editor/row_map.hpp"
+#include "framework/editor/map_devices.hpp"
 
 namespace vertanum {
 
@@ -9,17 +8,12 @@ namespace vertanum {
 // upper-level subscriber, the loops of every "Доримен" panel, the two relays, 32 security
 // partitions and partition 90, the buzzer events and the texts of its display, all in a block
 // of the program image.
-class TInsFrastovenADevices : public TInsDevices {
+class TInsFrastovenADevices : public TMapDevices {
   public:
-    TInsFrastovenADevices() : TInsDevices("FRASTOVENA") {}
+    TInsFrastovenADevices() : TMapDevices("FRASTOVENA", &ParameterMap) {}
 
     // The map's rows as data.
     static const rowmap::Map& ParameterMap();
-
-  protected:
-    void BuildRows(RowModel& rows, TDevices& model, ProgressDisplay& progress) override;
-    void ApplyValue(const std::string& row_name, const std::string& text, std::string& error_text,
-                    TDevices& model) override;
 };
 
 }  // namespace vertanum

@@ -47,13 +47,4 @@ const rowmap::Map& TInsFrastovenPTDevices::ParameterMap() {
     return map;
 }
 
-void TInsFrastovenPTDevices::BuildRows(RowModel& rows, TDevices& model, ProgressDisplay& progress) {
-    ParameterMap().Build(rows, model, progress);
-}
-
-void TInsFrastovenPTDevices::ApplyValue(const std::string& row_name, const std::string& text,
-                                        std::string& error_text, TDevices& model) {
-    ParameterMap().Apply(row_name, text, error_text, model);
-}
-
 }  // namespace vertanum

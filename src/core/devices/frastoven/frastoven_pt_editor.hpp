@@ -1,7 +1,6 @@
 #pragma once
 
-#include "framework/editor/ins_devices.hpp"
-#include "framework/editor/row_map.hpp"
+#include "framework/editor/map_devices.hpp"
 
 namespace vertanum {
 
@@ -9,17 +8,12 @@ namespace vertanum {
 // Фрастовен-А for "Велкар" panels with an МЗАСП module: the address, the subscribers, the
 // relays, the buzzer events, two alarm words, the names of the 62 extinguishing directions and
 // the main-screen line. No loops or partitions; the texts and the subscriber table lie lower.
-class TInsFrastovenPTDevices : public TInsDevices {
+class TInsFrastovenPTDevices : public TMapDevices {
   public:
-    TInsFrastovenPTDevices() : TInsDevices("FRASTOVENPT") {}
+    TInsFrastovenPTDevices() : TMapDevices("FRASTOVENPT", &ParameterMap) {}
 
     // The map's rows as data.
     static const rowmap::Map& ParameterMap();
-
-  protected:
-    void BuildRows(RowModel& rows, TDevices& model, ProgressDisplay& progress) override;
-    void ApplyValue(const std::string& row_name, const std::string& text, std::string& error_text,
-                    TDevices& model) override;
 };
 
 }  // namespace vertanum

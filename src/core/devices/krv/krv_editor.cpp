@@ -198,13 +198,4 @@ const rowmap::Map& TInsKRVDevices::ParameterMap() {
     return map;
 }
 
-void TInsKRVDevices::BuildRows(RowModel& rows, TDevices& model, ProgressDisplay& progress) {
-    ParameterMap().Build(rows, model, progress);
-}
-
-void TInsKRVDevices::ApplyValue(const std::string& row_name, const std::string& text,
-                                std::string& error_text, TDevices& model) {
-    ParameterMap().Apply(row_name, text, error_text, model);
-}
-
 }  // namespace vertanum

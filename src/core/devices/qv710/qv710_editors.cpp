@@ -31,13 +31,4 @@ const dorimen::Map& TInsQV710P001Devices::ParameterMap() {
     return map;
 }
 
-void TInsQV710P001Devices::BuildRows(RowModel& rows, TDevices& model, ProgressDisplay& progress) {
-    ParameterMap().Build(rows, model, progress);
-}
-
-void TInsQV710P001Devices::ApplyValue(const std::string& row_name, const std::string& text,
-                                      std::string& error_text, TDevices& model) {
-    ParameterMap().Apply(row_name, text, error_text, model);
-}
-
 }  // namespace vertanum

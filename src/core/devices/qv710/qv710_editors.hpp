@@ -1,23 +1,19 @@
 #pragma once
 
 #include "devices/dorimen/dorimen_rows.hpp"
+#include "framework/editor/map_devices.hpp"
 #include "framework/editor/no_param_editor.hpp"
 
 namespace vertanum {
 
 // QV710P001: the readiness time of the fire detectors on its two loops and the duration of the
 // fire-detector reset, in the low bytes of three program words: the Dorimen panels' rows for them.
-class TInsQV710P001Devices : public TInsDevices {
+class TInsQV710P001Devices : public TMapDevices {
   public:
-    TInsQV710P001Devices() : TInsDevices("QV710P001") {}
+    TInsQV710P001Devices() : TMapDevices("QV710P001", &ParameterMap) {}
 
     // The map's rows as data.
     static const dorimen::Map& ParameterMap();
-
-  protected:
-    void BuildRows(RowModel& rows, TDevices& model, ProgressDisplay& progress) override;
-    void ApplyValue(const std::string& row_name, const std::string& text, std::string& error_text,
-                    TDevices& model) override;
 };
 
 // The other QV710 modules have nothing to edit (QV710P002 keeps its three times in its file all
