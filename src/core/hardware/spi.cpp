@@ -266,14 +266,18 @@ void TSPI::Wait(std::uint32_t count) {
     DelayMicroseconds(count, ClockFactor);
 }
 
-void TSPI::BeginBatch() {
-    batch_ = BatchMode::Queue;
+void TSPI::ClearBatch(BatchMode mode) {
+    batch_ = mode;
     queued_reads_ = 0;
     batch_path_ = nullptr;
     batch_answers_.clear();
     replayed_ = 0;
     batch_trace_ = nullptr;
     trace_slots_.clear();
+}
+
+void TSPI::BeginBatch() {
+    ClearBatch(BatchMode::Queue);
 }
 
 void TSPI::ReplayBatch() {
@@ -295,13 +299,7 @@ void TSPI::ReplayBatch() {
 void TSPI::EndBatch() {
     // Reads queued by a batch that ended early are not left for the next one.
     if (batch_path_ != nullptr) batch_path_->CollectReads();
-    batch_ = BatchMode::None;
-    batch_path_ = nullptr;
-    batch_answers_.clear();
-    queued_reads_ = 0;
-    replayed_ = 0;
-    batch_trace_ = nullptr;
-    trace_slots_.clear();
+    ClearBatch(BatchMode::None);
 }
 
 }  // namespace vertanum::hardware

@@ -114,6 +114,8 @@ class TSPI {
       private:
         TSPI& spi_;
     };
+    // Forgets everything a batch kept and enters `mode`.
+    void ClearBatch(BatchMode mode);
     void BeginBatch();
     // The answers of the reads queued, in order, and the lines left alone from here on.
     void ReplayBatch();
