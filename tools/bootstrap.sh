@@ -15,6 +15,7 @@ packages=(
     dpkg-dev file lintian appstream desktop-file-utils
     libftdi1-dev
     libusb-1.0-0-dev  # the USB cable's tests stand in for libusb below the real libftdi
+    libgpiod2  # the GPIO cable's tests bind the real library the program loads at run time
 )
 
 missing=()

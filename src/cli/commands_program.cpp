@@ -16,6 +16,7 @@
 #include "hardware/cable_ports.hpp"
 #include "hardware/port_access.hpp"
 #include "hardware/programming_run.hpp"
+#include "hardware/sim/chip_state.hpp"
 #include "hardware/simulated_cable.hpp"
 #include "hardware/spi.hpp"
 #include "hardware/spi_trace.hpp"
@@ -66,6 +67,9 @@ constexpr const char* kProgramUsageHead =
     "      state=programmed  микросхема такая, какой её оставила законченная запись\n"
     "                        модели документа (fuse-биты действуют, lock-биты стоят)\n"
     "      glitch=N          лишний импульс SCK после N байтов SPI\n"
+    "      show-state        после прогона (успешного или нет) показать, что хранит\n"
+    "                        микросхема: строки «состояние: …» (сигнатура, fuse, fuse high,\n"
+    "                        lock, совпадение памяти программ и EEPROM с образами)\n"
     "  --sck МКС           кратчайший полупериод SCK в микросекундах (десятичное число,\n"
     "                      например 2.5) на весь прогон, как задан, также короче\n"
     "                      безопасного; без замедления при потере связи. Без него:\n"
@@ -467,6 +471,13 @@ int RunProgram(const std::vector<std::string>& raw) {
         const int code = RunOnBoundPort(*session, port, write_stand_in, trace_file);
         // Said where the chip holds the link to its timing (a clock given), not on every run.
         if (setup->chip && setup->faults.enforce_timing) ReportChipTiming(bench->Chip());
+        if (setup->chip && setup->show_state) {
+            for (const std::string& line :
+                 ChipStateLines(bench->Chip(), session->model->FirmwareImage,
+                                session->model->EepromImage)) {
+                std::cout << line << "\n";
+            }
+        }
         return code;
     }
     if (!LoadPortLibrary(session->messages)) return kExitFailed;

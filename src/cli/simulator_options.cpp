@@ -133,6 +133,8 @@ std::optional<SimulatorSetup> ParseSimulator(const std::string& port_option, con
             setup.cable.glitch_after_bytes = *Number(value);
         } else if (key == "state" && value == "programmed") {
             setup.programmed = true;
+        } else if (key == "show-state" && !has_value) {
+            setup.show_state = true;
         } else {
             error = "неизвестная или неполная опция имитации: " + option +
                     " (список: vertanum-cli program --help)";

@@ -19,6 +19,8 @@ struct SimulatorSetup {
     hardware::CableOptions cable;
     // The chip as a finished run of the document's model left it, not a new one.
     bool programmed = false;
+    // What the chip holds is told after the run, however it ended.
+    bool show_state = false;
 };
 
 // A bit stuck at the level that the image does not have there, so the fault shows.

@@ -30,7 +30,6 @@ void ProbeAvr(ChipProbe& probe, std::uint16_t port, ProgressDisplay& progress, M
         probe.signature = signature;
         reads(*chip);
     }
-    probe.phase_us = chip->SPI.Phase();
     probe.failed_answers = CurrentLinkReport().failed_answers;
     chip->LeaveProgramming();
 }
@@ -52,10 +51,11 @@ void ProbeAt89s53(ChipProbe& probe, std::uint16_t port, ProgressDisplay& progres
             all_ones = all_ones && b == 0xFF;
             all_zeros = all_zeros && b == 0x00;
         }
-        probe.answered = !all_ones && !all_zeros;
+        // A chip whose lock bits forbid reading shifts out zeros, as one without a clock does.
+        probe.locked = all_zeros;
+        probe.answered = !all_ones;
         if (!probe.answered) probe.failed_answers = probe.first_bytes;
     }
-    probe.phase_us = chip->SPI.Phase();
     chip->LeaveProgramming();
 }
 
@@ -71,10 +71,16 @@ ChipProbe ProbeChip(ChipType expected, std::uint16_t port, ProgressDisplay& prog
             ProbeAt89s53(probe, port, progress, messages);
             break;
         case ChipType::AT90LS4433:
-            ProbeAvr<TAT90LS4433>(probe, port, progress, messages, [](TAT90LS4433&) {});
+            ProbeAvr<TAT90LS4433>(probe, port, progress, messages, [&](TAT90LS4433& chip) {
+                probe.fuse = chip.ReadFuseBits();
+                probe.lock = chip.ReadLockBits();
+            });
             break;
         case ChipType::ATmega161:
-            ProbeAvr<TATMEGA161>(probe, port, progress, messages, [](TATMEGA161&) {});
+            ProbeAvr<TATMEGA161>(probe, port, progress, messages, [&](TATMEGA161& chip) {
+                probe.fuse = chip.ReadFuseBits();
+                probe.lock = chip.ReadLockBits();
+            });
             break;
         case ChipType::ATmega8:
             ProbeAvr<TATMEGA8>(probe, port, progress, messages, [&](TATMEGA8& chip) {
@@ -91,6 +97,11 @@ ChipProbe ProbeChip(ChipType expected, std::uint16_t port, ProgressDisplay& prog
             });
             break;
     }
+    const LinkReport& link = CurrentLinkReport();
+    probe.phase_us = link.phase_us;
+    probe.safe_phase_us = link.safe_phase_us;
+    probe.phase_requested = link.phase_requested;
+    probe.slowed = link.slowed;
     return probe;
 }
 
@@ -153,9 +164,23 @@ std::vector<std::string> ProbeReportLines(const ChipProbe& probe, const std::str
                 "У AT89S53 нет сигнатуры: чистую микросхему без записи не отличить от пустой "
                 "панельки.");
         }
-        if (const std::string cause = NoAnswerCause(probe.failed_answers); !cause.empty()) {
-            lines.push_back(cause);
-        }
+        LinkReport link;
+        link.phase_us = probe.phase_us;
+        link.slowed = probe.slowed;
+        link.failed_answers = probe.failed_answers;
+        link.safe_phase_us = probe.safe_phase_us;
+        link.phase_requested = probe.phase_requested;
+        for (const std::string& cause : NoAnswerCauses(link)) lines.push_back(cause);
+        return lines;
+    }
+    if (probe.locked) {
+        lines.push_back("Микросхема ответила: " + DescribeSckPhase(probe.phase_us) +
+                        ", заблокирована (lock-биты запрещают чтение; сигнатуры у AT89S53 нет).");
+        lines.emplace_back(
+            "Все байты памяти программ читаются как 00. Так же читается микросхема без тактового "
+            "сигнала: если устройство не программировалось, проверьте кварц.");
+        lines.push_back("Подходит модели " + model_name + ", если это она: тип по ответу не "
+                        "определить.");
         return lines;
     }
     lines.push_back("Микросхема ответила: " + DescribeSckPhase(probe.phase_us));
@@ -178,9 +203,9 @@ std::vector<std::string> ProbeReportLines(const ChipProbe& probe, const std::str
         lines.push_back("Первые байты памяти программ: " + HexBytes(probe.first_bytes));
         lines.emplace_back("У AT89S53 нет сигнатуры: тип по ответу не определить.");
     }
-    if (probe.fuse) lines.push_back("Fuse: " + Hex(*probe.fuse));
-    if (probe.fuse_high) lines.push_back("Fuse high: " + Hex(*probe.fuse_high));
-    if (probe.lock) lines.push_back("Lock: " + Hex(*probe.lock));
+    if (probe.fuse) lines.push_back("Fuse-биты: " + Hex(*probe.fuse));
+    if (probe.fuse_high) lines.push_back("Fuse-биты старшего байта: " + Hex(*probe.fuse_high));
+    if (probe.lock) lines.push_back("Lock-биты: " + Hex(*probe.lock));
     if (fits) {
         lines.push_back("Подходит модели " + model_name + ".");
     } else {

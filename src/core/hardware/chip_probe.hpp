@@ -19,7 +19,14 @@ struct ChipProbe {
     ChipType expected;  // the chip of the document's model
     bool port_opened = false;
     bool answered = false;
+    // An AT89S53 whose lock bits forbid reading: every program byte answers 00H.
+    bool locked = false;
     double phase_us = 0.0;
+    // The phase the chip is sure to see, whether the phase was asked for, whether the link had
+    // to slow down: what a chip that did not answer may have met.
+    double safe_phase_us = 0.0;
+    bool phase_requested = false;
+    bool slowed = false;
     // What came back to Programming Enable (or to the reads of a chip without an echo) when the
     // chip did not answer.
     std::vector<std::uint8_t> failed_answers;

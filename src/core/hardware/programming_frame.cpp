@@ -29,26 +29,6 @@ void AdvanceAndServe(ProgressDisplay& progress) {
     progress.ProcessEvents();
 }
 
-namespace {
-
-constexpr std::uint32_t kLoopBackSettleMs = 5;
-
-bool LoopBackFollows(bool level) {
-    SetPin(kPinLoopDrive1, level);
-    SetPin(kPinLoopDrive2, level);
-    SleepMilliseconds(kLoopBackSettleMs);
-    return GetPin(kPinLoopSense1) == level && GetPin(kPinLoopSense2) == level;
-}
-
-}  // namespace
-
-bool ConfirmedAfterLastWrite(bool chip_answers) {
-    // Both levels are driven whatever the first shows, so the lines end high as after the check.
-    const bool low = LoopBackFollows(false);
-    const bool high = LoopBackFollows(true);
-    return chip_answers && low && high;
-}
-
 void RequireImageSize(const std::vector<std::uint8_t>& image, std::size_t size, const char* what) {
     if (image.size() != size) {
         throw std::logic_error(std::string(what) + " holds " + std::to_string(image.size()) +

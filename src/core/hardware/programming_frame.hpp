@@ -11,6 +11,8 @@
 
 #include "framework/messages.hpp"
 #include "framework/progress_display.hpp"
+#include "hardware/chips/atmel_chip.hpp"
+#include "hardware/spi.hpp"
 
 namespace vertanum::hardware {
 
@@ -19,7 +21,7 @@ using ProgrammingResult = std::int32_t;
 inline constexpr ProgrammingResult kWrongDeviceCode = -1;  // another chip answers
 inline constexpr ProgrammingResult kWriteError = -2;       // a read-back differs
 inline constexpr ProgrammingResult kNoAnswer = -3;         // no answer to Programming Enable
-inline constexpr ProgrammingResult kCableLost = -4;        // chip or cable gone by the last write
+inline constexpr ProgrammingResult kCableLost = -4;        // the cable's loop-back broke off
 
 inline constexpr const char* kProgrammingStatus = "Программирование";
 inline constexpr const char* kVerifyingStatus = "Проверка";
@@ -64,25 +66,68 @@ std::size_t FirstDifference(Chip& chip, std::size_t count, Matches&& matches, St
     return count;
 }
 
-// The closing writes of the AVR sequences whose chip has a fuse, a fuse-high and a lock byte:
-// the values are kept in the driver, written in that order and read back. True when all three
-// read back as written.
+// How often the closing writes are made and read back before a difference counts.
+inline constexpr int kClosingWriteTries = 2;
+// What the run says when the chip stopped answering after its closing writes.
+inline constexpr const char* kNoAnswerAfterClosingWrites =
+    "после записи fuse- и lock-битов микросхема не отвечает (fuse-биты могли выбрать другой "
+    "источник тактирования)";
+
+// A read-back that differs: the cable first (one that has come off reads every line high, and
+// nothing more is sent into it), then the chip erased so that it is never left half-programmed.
 template <typename Chip>
-bool WriteAndCheckFusesAndLock(Chip& chip, std::uint8_t fuse, std::uint8_t fuse_high,
-                               std::uint8_t lock) {
-    chip.FuseBits = fuse;
-    chip.FuseHighBits = fuse_high;
-    chip.LockBits = lock;
-    chip.WriteFuseBits(fuse);
-    chip.WriteFuseHighBits(fuse_high);
-    chip.WriteLockBits(lock);
-    // Every byte is read back even when an earlier one already differs.
-    return chip.SPI.Batched([&] {
-        const bool fuse_ok = chip.ReadFuseBits() == fuse;
-        const bool fuse_high_ok = chip.ReadFuseHighBits() == fuse_high;
-        const bool lock_ok = chip.ReadLockBits() == lock;
-        return fuse_ok && fuse_high_ok && lock_ok;
-    });
+ProgrammingResult ErasedAfterDifference(Chip& chip) {
+    if (!LoopBackIntact()) return kCableLost;
+    chip.ChipErase();
+    return kWriteError;
+}
+
+// After the closing writes, which a stray SCK edge may have garbled while the chip still
+// echoes: programming mode is left and entered anew (`reenter`, true when the chip answers; the
+// RESET level puts a chip out of step back at the start of an instruction) and `differences`
+// reads what the chip lets be read of them (a text for a person, empty when all is as written).
+// A difference is written again (`write_again`, in the sequence's order) and read again, up to
+// kClosingWriteTries. Gives `success` when the chip confirms; kCableLost when the cable's
+// loop-back no longer follows; else kWriteError, with what was read in the link report and the
+// chip erased when it still answers, so that a device with wrong fuses or an open lock does not
+// leave the bench with its program in it.
+template <typename Chip, typename Reenter, typename WriteAgain, typename Differences>
+ProgrammingResult ConfirmClosingWrites(Chip& chip, ProgrammingResult success, Reenter&& reenter,
+                                       WriteAgain&& write_again, Differences&& differences) {
+    std::string found;
+    bool answers = true;
+    for (int attempt = 0; attempt < kClosingWriteTries && answers; ++attempt) {
+        if (attempt > 0) write_again();
+        chip.LeaveProgramming();
+        answers = reenter();
+        if (!LoopBackIntact()) return kCableLost;
+        found = answers ? differences() : kNoAnswerAfterClosingWrites;
+        if (found.empty()) return success;
+    }
+    CurrentLinkReport().closing_difference = found;
+    if (answers) chip.ChipErase();
+    return kWriteError;
+}
+
+// The AVRs' closing writes confirmed: the driver's fuse and lock bytes (kept by the sequence,
+// written by it before) read back through the chip's own reads.
+template <typename Chip>
+ProgrammingResult ConfirmAvrClosingWrites(Chip& chip, ProgrammingResult success) {
+    return ConfirmClosingWrites(
+        chip, success, [&] { return chip.EnterProgramming() == TAtmelChip::kAvrEcho; },
+        [&] { chip.WriteClosingBytes(); },
+        [&] { return DescribeDifferences(chip.SPI.Batched([&] { return chip.ReadClosingBytes(); })); });
+}
+
+// A device code that reads wrong right after the echo may be a stray edge, not another chip:
+// programming mode is entered anew once and the code read again before it counts. `fits` reads
+// the code and says whether it is the model's. 0 when it is; kWrongDeviceCode or kNoAnswer.
+template <typename Chip, typename Fits>
+ProgrammingResult DeviceCodeChecked(Chip& chip, Fits&& fits) {
+    if (fits()) return 0;
+    chip.LeaveProgramming();
+    if (chip.EnterProgramming() != TAtmelChip::kAvrEcho) return kNoAnswer;
+    return fits() ? 0 : kWrongDeviceCode;
 }
 
 // Verification of one program word on the page-mode AVR chips: the low byte, then the high byte,
@@ -119,11 +164,6 @@ bool ProgramWordsMatch(Chip& chip, std::size_t words, const std::vector<std::uin
                step) == words;
 }
 
-// After a sequence's last write, which nothing reads back: true when the chip still answers
-// (`chip_answers`, what the sequence could ask of it) and the cable's loop-back lines still
-// follow their drive lines (a short check that leaves them high, as the cable check does).
-bool ConfirmedAfterLastWrite(bool chip_answers);
-
 // Stops with a clear error when a model's image does not have the size its chip is written with,
 // before anything is sent.
 void RequireImageSize(const std::vector<std::uint8_t>& image, std::size_t size, const char* what);
@@ -133,7 +173,9 @@ void RequireImageSize(const std::vector<std::uint8_t>& image, std::size_t size, 
 // exception) leave programming mode, release the driver and put the display back.
 //
 // A port that cannot be opened (the user has been told why) ends the run with kNoAnswer without
-// running the sequence; leaving programming mode still puts the lines back to rest.
+// running the sequence; leaving programming mode still puts the lines back to rest. A chip that
+// did not answer, or answered with another code, is first told apart from a cable that has come
+// off.
 template <typename Chip, typename Sequence>
 ProgrammingResult ProgramInFrame(ProgressDisplay& progress, Messages& messages, std::uint16_t port,
                                  int maximum, Sequence&& sequence) {
@@ -153,7 +195,12 @@ ProgrammingResult ProgramInFrame(ProgressDisplay& progress, Messages& messages, 
     };
     ProgrammingResult result = kNoAnswer;
     try {
-        if (chip->SPI.OpenPort(port, progress, messages) == 0) result = sequence(*chip);
+        if (chip->SPI.OpenPort(port, progress, messages) == 0) {
+            result = sequence(*chip);
+            if ((result == kNoAnswer || result == kWrongDeviceCode) && !LoopBackIntact()) {
+                result = kCableLost;
+            }
+        }
     } catch (...) {
         try {
             finish();

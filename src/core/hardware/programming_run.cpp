@@ -51,16 +51,28 @@ std::string FailureMessage(ProgrammingResult result) {
     switch (result) {
         case kWrongDeviceCode:
             return kWrongDeviceCodeMessage;
-        case kWriteError:
-            return kWriteErrorMessage;
-        case kNoAnswer: {
-            std::string text = kNoAnswerMessage;
-            const std::string cause = NoAnswerCause(CurrentLinkReport().failed_answers);
-            if (!cause.empty()) text += "\r" + cause;
+        case kWriteError: {
+            std::string text = kWriteErrorMessage;
+            if (const std::string& found = CurrentLinkReport().closing_difference; !found.empty()) {
+                text += std::string("\r") + kClosingWritesUnconfirmed + ": " + found + ".";
+            }
             return text;
         }
-        case kCableLost:
-            return std::string(kCheckCableMessage) + "\r" + kLastWriteUnconfirmed;
+        case kNoAnswer: {
+            std::string text = kNoAnswerMessage;
+            for (const std::string& cause : NoAnswerCauses(CurrentLinkReport())) {
+                text += "\r" + cause;
+            }
+            return text;
+        }
+        case kCableLost: {
+            // A cable that says what became of it (a USB cable) is heard first.
+            std::string text = std::string(kCheckCableMessage) + "\r";
+            if (const std::string problem = SelectedPortProblem(); !problem.empty()) {
+                text += problem + "\r";
+            }
+            return text + kCableLostDuringRun;
+        }
         default:
             return {};
     }
@@ -87,6 +99,31 @@ std::string NoAnswerCause(const std::vector<std::uint8_t>& answers) {
     if (all(0xFF)) return kCauseAllOnes;
     if (all(0x00)) return kCauseAllZeros;
     return kCauseOutOfStep;
+}
+
+std::vector<std::string> NoAnswerCauses(const LinkReport& link) {
+    char text[512];
+    if (link.phase_requested && link.phase_us < link.safe_phase_us) {
+        std::snprintf(text, sizeof text,
+                      "Полупериод SCK %g мкс задан короче безопасного для этой микросхемы (%g "
+                      "мкс): скорость может быть слишком высокой для её тактовой частоты. "
+                      "Повторите со скоростью SCK по умолчанию.",
+                      link.phase_us, link.safe_phase_us);
+        return {text};
+    }
+    std::vector<std::string> causes;
+    if (std::string cause = NoAnswerCause(link.failed_answers); !cause.empty()) {
+        causes.push_back(std::move(cause));
+    }
+    if (link.slowed && NoAnswerCause(link.failed_answers) == kCauseAllOnes) {
+        std::snprintf(text, sizeof text,
+                      "Связь замедлялась до предела (%s): если микросхема на месте и питается, "
+                      "её тактовая частота может быть ниже той, что нужна этой скорости; "
+                      "задайте больший полупериод SCK.",
+                      DescribeSckPhase(link.phase_us).c_str());
+        causes.emplace_back(text);
+    }
+    return causes;
 }
 
 std::string DescribeSckPhase(double phase_us) {

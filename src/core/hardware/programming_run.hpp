@@ -10,6 +10,7 @@
 #include "framework/messages.hpp"
 #include "framework/progress_display.hpp"
 #include "hardware/programming_frame.hpp"
+#include "hardware/spi.hpp"
 #include "resources/resource_store.hpp"
 
 namespace vertanum::hardware {
@@ -24,10 +25,13 @@ inline constexpr const char* kSuccessMessage = "Программирование
 inline constexpr const char* kPortNotOpenMessage = "Порт не открыт.";
 inline constexpr const char* kCheckCableMessage = "Проверьте подключение кабеля программирования.";
 
-// What the last write's confirmation adds below the cable's message.
-inline constexpr const char* kLastWriteUnconfirmed =
-    "Последняя запись не подтверждена: микросхема или кабель больше не отвечают.\r"
-    "Программирование прервано.";
+// What the cable's message says when the loop-back broke off during a run.
+inline constexpr const char* kCableLostDuringRun =
+    "Кабель отключился во время программирования; после этого в устройство ничего не "
+    "отправлялось, оно может остаться записанным не полностью.\rПрограммирование прервано.";
+// What a write error adds when the chip did not confirm its closing fuse and lock writes.
+inline constexpr const char* kClosingWritesUnconfirmed =
+    "Микросхема не подтвердила fuse- и lock-биты";
 
 // The likely cause of a chip that does not answer, from what came back to Programming Enable
 // (or to the test byte of a chip without an echo).
@@ -42,6 +46,11 @@ inline constexpr const char* kCauseOutOfStep =
 
 // The cause line for the answers of a failed entry; empty when nothing came back.
 std::string NoAnswerCause(const std::vector<std::uint8_t>& answers);
+// Every cause line for a chip that did not answer, from what the link learnt: a phase asked for
+// below the chip's safe one may be too fast for its clock (said in place of what the answers
+// suggest, which a chip that misses edges makes look like an empty socket); a link that slowed
+// down as far as it may and heard only ones may have met a chip slower than that.
+std::vector<std::string> NoAnswerCauses(const LinkReport& link);
 // The link's speed for a person: "полупериод SCK 3 мкс (до 167 кГц)".
 std::string DescribeSckPhase(double phase_us);
 

@@ -37,6 +37,30 @@ void ResetLinkReport() {
     g_link_report = {};
 }
 
+namespace {
+
+// Long enough for a cable's lines to settle, short enough to spend at every failure.
+constexpr std::uint32_t kLoopBackSettleMs = 5;
+
+bool LoopBackFollows(bool level) {
+    SetPin(kPinLoopDrive1, level);
+    SetPin(kPinLoopDrive2, level);
+    SleepMilliseconds(kLoopBackSettleMs);
+    return GetPin(kPinLoopSense1) == level && GetPin(kPinLoopSense2) == level;
+}
+
+}  // namespace
+
+bool LoopBackIntact() {
+    // A cable that has said it is gone (a USB cable whose exchange failed) is gone, whatever
+    // a board without the loop-back would answer.
+    if (!SelectedPortProblem().empty()) return false;
+    // Both levels are driven whatever the first shows, so the lines end high.
+    const bool low = LoopBackFollows(false);
+    const bool high = LoopBackFollows(true);
+    return low && high;
+}
+
 bool PortFreeWaitDone() {
     return g_port_free_wait_done;
 }
@@ -52,12 +76,18 @@ TSPI::TSPI() {
         requested_ = true;
     }
     g_link_report.phase_us = phase_us_;
+    g_link_report.phase_requested = requested_;
 }
 
 void TSPI::SetSafePhase(double microseconds) {
+    g_link_report.safe_phase_us = microseconds;
     if (requested_) return;
     phase_us_ = microseconds;
     g_link_report.phase_us = phase_us_;
+}
+
+bool TSPI::ReadsAnswerAtOnce() const {
+    return PortBytePath() == nullptr;
 }
 
 bool TSPI::SlowDown() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "framework/messages.hpp"
@@ -45,9 +46,21 @@ struct LinkReport {
     double phase_us = 0.0;
     bool slowed = false;
     std::vector<std::uint8_t> failed_answers;
+    // The phase the link's chip is sure to see at its slowest clock, and whether the phase in
+    // force was asked for (and so may be shorter than that).
+    double safe_phase_us = 0.0;
+    bool phase_requested = false;
+    // What the chip read back of its closing fuse and lock writes when it did not confirm them
+    // (a line for a person); empty otherwise.
+    std::string closing_difference;
 };
 LinkReport& CurrentLinkReport();
 void ResetLinkReport();
+
+// True when the cable's loop-back lines follow both levels of their drive lines and the port
+// has no problem to tell: the cable is still plugged in. Leaves the drive lines high, as the
+// cable check does.
+bool LoopBackIntact();
 
 // The SPI master on the cable's lines: clock idle low, data set up while the clock is low and
 // sampled by the target on the rising edge, the target's data sampled while the clock is high.
@@ -70,6 +83,9 @@ class TSPI {
     void SetSafePhase(double microseconds);
     double Phase() const { return phase_us_; }
     bool PhaseRequested() const { return requested_; }
+    // True when every read answers at once (the parallel port, GPIO lines); false on a cable
+    // that sends what is queued and answers later (USB).
+    bool ReadsAnswerAtOnce() const;
     // Doubles the phase (half the speed) when the phase was not requested and the link has not
     // slowed down kMaxSlowdowns times yet; false otherwise.
     bool SlowDown();

@@ -57,8 +57,9 @@ TEST(ChipDriverBytes, EveryOperationSendsItsBytesAndWaits) {
         {"89S53 leave", On<TAT89S53>([](auto& c) { c.LeaveProgramming(); }), "R0 S0 w20000"},
         {"89S53 erase", On<TAT89S53>([](auto& c) { c.ChipErase(); }), "AC 04 00 w200000"},
         {"89S53 lock", On<TAT89S53>([](auto& c) { c.WriteLockBits(0x1F); }), "AC 1F 00 w5000"},
-        {"89S53 write", On<TAT89S53>([](auto& c) { c.WriteFlashByte(0x2ABC, 0x5A); }),
-         "56 BC 5A w2500"},
+        // The write ends on its poll: bit 7 of the read as written (an empty socket reads FF).
+        {"89S53 write", On<TAT89S53>([](auto& c) { c.WriteFlashByte(0x2ABC, 0xDA); }),
+         "56 BC DA w2150 55 BC <FF"},
         {"89S53 read", On<TAT89S53>([](auto& c) { c.ReadFlashByte(0x0123); }), "09 23 <FF"},
         {"89S53 read top", On<TAT89S53>([](auto& c) { c.ReadFlashByte(0x3FFF); }), "FD FF <FF"},
         // AT90LS4433

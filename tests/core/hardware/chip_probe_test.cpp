@@ -13,16 +13,11 @@ using namespace vertanum::hardware;
 // The probe reads and writes nothing: no erase, fuse or lock write is sent, and the chip holds
 // afterwards what it held before.
 TEST(ChipProbe, ReadsTheChipAndWritesNothing) {
-    struct Case {
-        ChipType chip;
-        bool reads_fuses;
-    } cases[] = {{ChipType::ATmega8, true},
-                 {ChipType::ATtiny26, true},
-                 {ChipType::ATmega161, false},
-                 {ChipType::AT90LS4433, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(ChipName(c.chip));
-        SimulationSession session(c.chip);
+    // Every AVR here reads its fuse and lock bits over the serial interface.
+    for (const ChipType chip :
+         {ChipType::ATmega8, ChipType::ATtiny26, ChipType::ATmega161, ChipType::AT90LS4433}) {
+        SCOPED_TRACE(ChipName(chip));
+        SimulationSession session(chip);
         SetPortFreeWaitDone(true);
         std::vector<std::uint8_t> old(session.Chip().Flash().size());
         for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<std::uint8_t>(i * 3);
@@ -35,21 +30,19 @@ TEST(ChipProbe, ReadsTheChipAndWritesNothing) {
         ScopedSpiTrace tracing(trace);
         test_support::RecordingProgress progress;
         RecordingMessages messages;
-        const ChipProbe probe = ProbeChip(c.chip, 1, progress, messages);
+        const ChipProbe probe = ProbeChip(chip, 1, progress, messages);
         EXPECT_TRUE(probe.answered);
-        EXPECT_EQ(probe.signature, SignatureOf(c.chip));
-        EXPECT_EQ(ChipOfSignature(*probe.signature), ChipName(c.chip));
-        EXPECT_EQ(probe.fuse.has_value(), c.reads_fuses);
-        EXPECT_EQ(probe.lock.has_value(), c.reads_fuses);
+        EXPECT_EQ(probe.signature, SignatureOf(chip));
+        EXPECT_EQ(ChipOfSignature(*probe.signature), ChipName(chip));
+        ASSERT_TRUE(probe.fuse.has_value());
+        EXPECT_TRUE(probe.lock.has_value());
         EXPECT_DOUBLE_EQ(probe.phase_us, kAvrSafeSckPhaseUs);
         EXPECT_TRUE(session.Chip().Flash() == old);
         EXPECT_TRUE(session.Chip().Eeprom() == eeprom);
         EXPECT_EQ(session.Chip().FuseBits(), fuse);
         EXPECT_EQ(session.Chip().FuseHighBits(), fuse_high);
         EXPECT_EQ(session.Chip().LockBits(), lock);
-        if (probe.fuse) {
-            EXPECT_EQ(*probe.fuse, fuse);
-        }
+        EXPECT_EQ(*probe.fuse, fuse);
         EXPECT_EQ(trace.Text().find("AC 80"), std::string::npos) << "an erase was sent";
         EXPECT_EQ(trace.Text().find("AC A"), std::string::npos);
         EXPECT_EQ(trace.Text().find("AC E"), std::string::npos);

@@ -46,6 +46,9 @@ class SlowChipPort : public RecordingPort {
     }
     bool GetPin(std::uint8_t pin) override {
         if (pin == kPinMiso) return (out_ & 0x80) != 0;
+        // The cable is plugged in: its loop-back follows.
+        if (pin == kPinLoopSense1) return levels[kPinLoopDrive1];
+        if (pin == kPinLoopSense2) return levels[kPinLoopDrive2];
         return RecordingPort::GetPin(pin);
     }
 

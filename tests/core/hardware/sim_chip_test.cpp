@@ -199,7 +199,7 @@ TEST(SimChip, At89s53WritesReadsErasesAndLocks) {
     EXPECT_EQ(chip.ReadFlashByte(0x3100), 0xFF) << "beyond the 12K";
     chip.WriteLockBits(0x1F);
     EXPECT_EQ(session.Chip().LockBits(), 0x1F);
-    EXPECT_EQ(chip.ReadFlashByte(0x2ABC), 0xFF);
+    EXPECT_EQ(chip.ReadFlashByte(0x2ABC), 0x00) << "a locked chip verifies nothing";
     chip.ChipErase();
     EXPECT_EQ(session.Chip().LockBits(), 0xFF);
     EXPECT_EQ(session.Chip().Flash()[0x2ABC], 0xFF);

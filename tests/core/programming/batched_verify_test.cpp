@@ -112,6 +112,8 @@ TEST(BatchedVerify, AByteThatDiffersInsideABatchIsFoundAtItsAddress) {
     const std::uint8_t written = models.New(kVelkar).FirmwareImage[kBad];
     ChipFaults faults;
     faults.stuck_bits.push_back({ChipMemory::Flash, kBad, 0, (written & 1u) == 0});
+    // Every write within its typical time: the USB cable sends what the parallel one does.
+    faults.slow_write_one_in = 0;
     const Outcome reference = Program(kVelkar, Cable::Parallel, faults);
     ASSERT_EQ(reference.result, kWriteError);
     // The verification stopped at the byte: one step for each byte before it.
@@ -170,12 +172,15 @@ TEST(BatchedVerify, AWordThatDiffersIsFoundAtItsPlaceOnEveryCable) {
 // A whole run over USB reads what the parallel cable reads, the trace showing every answer
 // where it was read.
 TEST(BatchedVerify, TheTraceShowsEachAnswerWhereItWasRead) {
+    // Every write within its typical time: the USB cable sends what the parallel one does.
+    ChipFaults steady;
+    steady.slow_write_one_in = 0;
     for (const int position : {kVelkar, kDorimen}) {
         SCOPED_TRACE(position);
-        const Outcome reference = Program(position, Cable::Parallel, {});
+        const Outcome reference = Program(position, Cable::Parallel, steady);
         for (const Cable cable : {Cable::Ft232r, Cable::Ft232h}) {
             SCOPED_TRACE(Name(cable));
-            const Outcome outcome = Program(position, cable, {});
+            const Outcome outcome = Program(position, cable, steady);
             EXPECT_EQ(outcome.result, reference.result);
             EXPECT_EQ(outcome.trace, reference.trace);
         }
@@ -183,8 +188,9 @@ TEST(BatchedVerify, TheTraceShowsEachAnswerWhereItWasRead) {
 }
 
 // A cable pulled out inside a batch of verification reads: the answers it did not carry read
-// high, the run fails as a write error with the cable's reason kept, the progress stops within
-// the verification, and nothing more reaches the chip (its lock bits stay unwritten).
+// high, the run fails as the cable's (its loop-back no longer follows) with its reason kept, the
+// progress stops within the verification, and nothing more reaches the chip (its lock bits stay
+// unwritten).
 TEST(BatchedVerify, ACablePulledInsideABatchFailsTheRunWithoutWritingMore) {
     for (const Cable cable : {Cable::Ft232r, Cable::Ft232h}) {
         SCOPED_TRACE(Name(cable));
@@ -194,7 +200,7 @@ TEST(BatchedVerify, ACablePulledInsideABatchFailsTheRunWithoutWritingMore) {
         // Well inside the program memory's verification, which the fuse and lock bytes follow.
         const std::uint64_t pulled_at = whole.usb_bytes - whole.usb_bytes / 20;
         const Outcome pulled = Program(kDorimen, cable, {}, {}, pulled_at);
-        EXPECT_EQ(pulled.result, kWriteError);
+        EXPECT_EQ(pulled.result, kCableLost);
         EXPECT_NE(pulled.lock, whole.lock) << "the lock bits were written after the cable came off";
         EXPECT_LE(pulled.usb_bytes, pulled_at);
         ASSERT_EQ(pulled.problems.size(), 1u);

@@ -37,7 +37,7 @@ RunSeen Program(int position, ChipType chip, CableOptions cable) {
 }  // namespace
 
 TEST(LastWrite, ACablePulledDuringTheLastWriteIsNoSuccess) {
-    const std::string cable_lost = std::string(kCheckCableMessage) + "\r" + kLastWriteUnconfirmed;
+    const std::string cable_lost = std::string(kCheckCableMessage) + "\r" + kCableLostDuringRun;
     std::map<ChipType, std::uint64_t> whole_run_bytes;
     int models_seen = 0;
     vertanum::testing::Models registry;

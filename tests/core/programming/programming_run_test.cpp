@@ -203,7 +203,7 @@ TEST(ProgrammingRun, TheCableIsCheckedOnThePortChosen) {
 // panel shows 00:00, after success the time the sequence took.
 TEST(ProgrammingRun, ResultCodesGiveTheirMessageTimeAndAttention) {
     const std::string kCableLostText =
-        std::string(kCheckCableMessage) + "\r" + kLastWriteUnconfirmed;
+        std::string(kCheckCableMessage) + "\r" + kCableLostDuringRun;
     struct Row {
         std::int32_t result;
         std::int32_t run;

@@ -31,7 +31,9 @@ ProgrammingResult ProgramDorimen(TATMEGA8& chip, ProgressDisplay& progress,
     };
 
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
-    if (chip.ReadSignatureByte(2) != kDeviceCode) return kWrongDeviceCode;
+    const ProgrammingResult code =
+        DeviceCodeChecked(chip, [&] { return chip.ReadSignatureByte(2) == kDeviceCode; });
+    if (code != 0) return code;
     if (!reenter()) return kNoAnswer;
     chip.ChipErase();
     if (!reenter()) return kNoAnswer;
@@ -57,10 +59,7 @@ ProgrammingResult ProgramDorimen(TATMEGA8& chip, ProgressDisplay& progress,
         if ((i & kPageMask) == kPageMask) AdvanceAndServe(progress);
     };
     const bool eeprom_matches = EepromMatches(chip, eeprom, TDorimen::kEepromSize, page_step);
-    if (!eeprom_matches) {
-        chip.ChipErase();
-        return kWriteError;
-    }
+    if (!eeprom_matches) return ErasedAfterDifference(chip);
     const bool flash_matches = FirstDifference(
                                    chip, kWords,
                                    [&](std::size_t i) {
@@ -71,14 +70,13 @@ ProgrammingResult ProgramDorimen(TATMEGA8& chip, ProgressDisplay& progress,
                                        return word == flash[2u * w] + 256u * flash[2u * w + 1];
                                    },
                                    page_step) == kWords;
-    if (!flash_matches) {
-        chip.ChipErase();
-        return kWriteError;
-    }
+    if (!flash_matches) return ErasedAfterDifference(chip);
 
-    if (WriteAndCheckFusesAndLock(chip, kFuse, kFuseHigh, kLock)) return 1;
-    chip.ChipErase();
-    return kWriteError;
+    chip.FuseBits = kFuse;
+    chip.FuseHighBits = kFuseHigh;
+    chip.LockBits = kLock;
+    chip.WriteClosingBytes();
+    return ConfirmAvrClosingWrites(chip, 1);
 }
 
 }  // namespace

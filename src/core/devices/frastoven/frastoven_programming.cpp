@@ -1,6 +1,6 @@
 // The Frastoven consoles' programming sequence on their ATmega161: program memory through the
 // page buffer, each 64-word page committed after word offset 47 and again after offset 63 (the
-// second write covers the whole page); no fuse or lock reads on this chip.
+// second write covers the whole page); the fuse and lock bytes read back after writing.
 #include "devices/frastoven/frastoven.hpp"
 #include "hardware/chips/atmega161.hpp"
 #include "hardware/programming_frame.hpp"
@@ -32,12 +32,14 @@ ProgrammingResult ProgramFrastoven(TATMEGA161& chip, ProgressDisplay& progress,
     RequireImageSize(eeprom, TFrastoven::kEepromSize, "Frastoven EEPROM image");
 
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
-    const bool signature_matches = chip.SPI.Batched([&] {
-        const std::uint8_t signature1 = chip.ReadSignatureByte(1);
-        const std::uint8_t signature2 = chip.ReadSignatureByte(2);
-        return signature1 == kSignature1 && signature2 == kSignature2;
+    const ProgrammingResult code = DeviceCodeChecked(chip, [&] {
+        return chip.SPI.Batched([&] {
+            const std::uint8_t signature1 = chip.ReadSignatureByte(1);
+            const std::uint8_t signature2 = chip.ReadSignatureByte(2);
+            return signature1 == kSignature1 && signature2 == kSignature2;
+        });
     });
-    if (!signature_matches) return kWrongDeviceCode;
+    if (code != 0) return code;
     chip.ChipErase();
     chip.LeaveProgramming();
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
@@ -61,16 +63,14 @@ ProgrammingResult ProgramFrastoven(TATMEGA161& chip, ProgressDisplay& progress,
     };
     const bool eeprom_matches = EepromMatches(chip, eeprom, TFrastoven::kEepromSize, step);
     if (!eeprom_matches || !ProgramWordsMatch(chip, kWords, flash, step)) {
-        chip.ChipErase();
-        return kWriteError;
+        return ErasedAfterDifference(chip);
     }
 
     chip.LockBits = kLock;
     chip.FuseBits = kFuse;
     chip.WriteFuseBits(kFuse);
     chip.WriteLockBits(kLock);
-    // Neither write can be read back: a chip and a cable still there are the least to see.
-    return ConfirmedAfterLastWrite(chip.AvrStillAnswers()) ? 2 : kCableLost;
+    return ConfirmAvrClosingWrites(chip, 2);
 }
 
 }  // namespace

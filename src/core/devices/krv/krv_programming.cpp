@@ -40,9 +40,15 @@ ProgrammingResult ProgramKrv(TAT90LS4433& chip, ProgressDisplay& progress,
     };
 
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
-    if (chip.ReadSignatureByte(2) != kDeviceCode) {
+    bool hidden = false;
+    const ProgrammingResult code = DeviceCodeChecked(chip, [&] {
+        if (chip.ReadSignatureByte(2) == kDeviceCode) return true;
+        hidden = SignatureHiddenByLock(chip);
+        return hidden;
+    });
+    if (code != 0) return code;
+    if (hidden) {
         // A device back for service: erase the lock away and check the code it then shows.
-        if (!SignatureHiddenByLock(chip)) return kWrongDeviceCode;
         chip.ChipErase();
         chip.LeaveProgramming();
         if (chip.EnterProgramming() != kEcho) return kNoAnswer;
@@ -71,17 +77,15 @@ ProgrammingResult ProgramKrv(TAT90LS4433& chip, ProgressDisplay& progress,
                                    return chip.ReadFlashWord(w) == ImageWord(flash, w);
                                },
                                item_step) < kWords) {
-        chip.ChipErase();
-        return kWriteError;
+        return ErasedAfterDifference(chip);
     }
 
-    // This chip offers no read of its fuse and lock bits over this link.
     chip.FuseBits = kFuse;
     chip.WriteFuseBits(kFuse);
     chip.LockBits = kLock;
     chip.WriteLockBits(kLock);
-    // Neither write can be read back: a chip and a cable still there are the least to see.
-    return ConfirmedAfterLastWrite(chip.AvrStillAnswers()) ? 1 : kCableLost;
+    // Lock mode 3 hides the signature, not the fuse and lock bits.
+    return ConfirmAvrClosingWrites(chip, 1);
 }
 
 }  // namespace

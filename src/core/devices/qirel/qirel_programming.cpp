@@ -27,12 +27,14 @@ ProgrammingResult ProgramQirel(TATTINY26& chip, ProgressDisplay& progress,
     RequireImageSize(eeprom, TQirel::kEepromSize, "Qirel EEPROM image");
 
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
-    const bool signature_matches = chip.SPI.Batched([&] {
-        const std::uint8_t signature1 = chip.ReadSignatureByte(1);
-        const std::uint8_t signature2 = chip.ReadSignatureByte(2);
-        return signature1 == kSignature1 && signature2 == kSignature2;
+    const ProgrammingResult code = DeviceCodeChecked(chip, [&] {
+        return chip.SPI.Batched([&] {
+            const std::uint8_t signature1 = chip.ReadSignatureByte(1);
+            const std::uint8_t signature2 = chip.ReadSignatureByte(2);
+            return signature1 == kSignature1 && signature2 == kSignature2;
+        });
     });
-    if (!signature_matches) return kWrongDeviceCode;
+    if (code != 0) return code;
     chip.ChipErase();
     chip.LeaveProgramming();
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
@@ -56,14 +58,14 @@ ProgrammingResult ProgramQirel(TATTINY26& chip, ProgressDisplay& progress,
     };
     const bool eeprom_matches = EepromMatches(chip, eeprom, TQirel::kEepromSize, page_step);
     if (!eeprom_matches || !ProgramWordsMatch(chip, kWords, flash, page_step)) {
-        chip.ChipErase();
-        return kWriteError;
+        return ErasedAfterDifference(chip);
     }
 
-    // The driver keeps only the bits the chip has of the high fuse and the lock byte.
-    if (WriteAndCheckFusesAndLock(chip, kFuse, kFuseHigh, kLock)) return 1;
-    chip.ChipErase();
-    return kWriteError;
+    chip.FuseBits = kFuse;
+    chip.FuseHighBits = kFuseHigh;
+    chip.LockBits = kLock;
+    chip.WriteClosingBytes();
+    return ConfirmAvrClosingWrites(chip, 1);
 }
 
 }  // namespace

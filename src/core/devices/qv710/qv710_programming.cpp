@@ -26,7 +26,9 @@ ProgrammingResult ProgramQv710(TATMEGA8& chip, ProgressDisplay& progress,
     RequireImageSize(eeprom, TQV710::kEepromSize, "QV710 EEPROM image");
 
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
-    if (chip.ReadSignatureByte(2) != kDeviceCode) return kWrongDeviceCode;
+    const ProgrammingResult code =
+        DeviceCodeChecked(chip, [&] { return chip.ReadSignatureByte(2) == kDeviceCode; });
+    if (code != 0) return code;
     chip.ChipErase();
 
     for (std::uint16_t a = 0; a < TQV710::kEepromSize; ++a) {
@@ -48,13 +50,14 @@ ProgrammingResult ProgramQv710(TATMEGA8& chip, ProgressDisplay& progress,
     };
     const bool eeprom_matches = EepromMatches(chip, eeprom, TQV710::kEepromSize, page_step);
     if (!eeprom_matches || !ProgramWordsMatch(chip, kWords, flash, page_step)) {
-        chip.ChipErase();
-        return kWriteError;
+        return ErasedAfterDifference(chip);
     }
 
-    if (WriteAndCheckFusesAndLock(chip, kFuse, kFuseHigh, kLock)) return 1;
-    chip.ChipErase();
-    return kWriteError;
+    chip.FuseBits = kFuse;
+    chip.FuseHighBits = kFuseHigh;
+    chip.LockBits = kLock;
+    chip.WriteClosingBytes();
+    return ConfirmAvrClosingWrites(chip, 1);
 }
 
 }  // namespace

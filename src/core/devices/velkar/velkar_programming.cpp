@@ -1,6 +1,12 @@
 // The Velkar family's programming sequence on its AT89S53: no device code to read, so a test
 // byte written and read back is the check that a working chip answers; then every byte of the
-// 12 KB image by its own instruction, verified byte by byte, and the chip locked.
+// 12 KB image by its own instruction, each write ended by the chip's DATA polling, verified byte
+// by byte, and the chip locked, the lock confirmed by a byte that no longer reads as written.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+
 #include "devices/velkar/velkar.hpp"
 #include "hardware/chips/at89s.hpp"
 #include "hardware/programming_frame.hpp"
@@ -18,6 +24,17 @@ constexpr std::uint8_t kLock = 0x1F;
 constexpr std::uint16_t kBytes = TVelkar::kFirmwareSize;
 // The position the verification starts from: the last address written.
 constexpr int kVerifyStart = kBytes - 1;
+// Bytes written between two looks at the window; on a USB cable, their polls in one exchange.
+constexpr std::size_t kWriteBlock = 64;
+
+// A byte of the image that a locked chip cannot read back as written: a locked AT89S53 answers
+// 00H, an empty line FFH. None in an image of only those: the lock is then taken on trust.
+std::optional<std::uint16_t> LockWitness(const std::vector<std::uint8_t>& image) {
+    for (std::size_t a = 0; a < image.size(); ++a) {
+        if (image[a] != 0x00 && image[a] != 0xFF) return static_cast<std::uint16_t>(a);
+    }
+    return std::nullopt;
+}
 
 ProgrammingResult ProgramVelkar(TAT89S53& chip, ProgressDisplay& progress,
                                 const std::vector<std::uint8_t>& image) {
@@ -32,17 +49,20 @@ ProgrammingResult ProgramVelkar(TAT89S53& chip, ProgressDisplay& progress,
     chip.WriteFlashByte(0x0000, kTestByte);
     chip.SPI.Wait(kTestByteWait);
     const std::uint8_t test = chip.ReadFlashByte(0x0000);
-    chip.ChipErase();
     if (test != kTestByte) {
         CurrentLinkReport().failed_answers = {test};
+        if (!LoopBackIntact()) return kCableLost;
+        chip.ChipErase();
         return kNoAnswer;
     }
+    chip.ChipErase();
     chip.LeaveProgramming();
     chip.EnterProgramming();
 
-    for (std::uint16_t a = 0; a < kBytes; ++a) {
-        chip.WriteFlashByte(a, image[a]);
-        AdvanceAndServe(progress);
+    for (std::size_t a = 0; a < kBytes; a += kWriteBlock) {
+        const std::size_t count = std::min(kWriteBlock, kBytes - a);
+        chip.WriteFlashBytes(static_cast<std::uint16_t>(a), &image[a], count);
+        for (std::size_t i = 0; i < count; ++i) AdvanceAndServe(progress);
     }
 
     BeginVerifyingDisplay(progress);
@@ -60,17 +80,28 @@ ProgrammingResult ProgramVelkar(TAT89S53& chip, ProgressDisplay& progress,
         });
     if (differs < kBytes) {
         // The programming run tells the user; telling them here too would say it twice.
-        chip.ChipErase();
-        return kWriteError;
+        return ErasedAfterDifference(chip);
     }
 
     chip.LockBits = kLock;
     chip.WriteLockBits(kLock);
-    // A locked chip reads nothing back and has no echo to give: the cable still being there is
-    // what can be seen.
-    if (!ConfirmedAfterLastWrite(true)) return kCableLost;
-    // The last address compared plus two.
-    return kVerifyStart + 2;
+    // The chip has no read of its lock bits; a locked one no longer verifies.
+    const std::optional<std::uint16_t> witness = LockWitness(image);
+    return ConfirmClosingWrites(
+        chip, kVerifyStart + 2,  // the last address compared plus two
+        [&] {
+            chip.EnterProgramming();
+            return true;
+        },
+        [&] { chip.WriteLockBits(kLock); },
+        [&]() -> std::string {
+            if (!witness) return {};
+            if (chip.ReadFlashByte(*witness) != image[*witness]) return {};
+            char text[96];
+            std::snprintf(text, sizeof text,
+                          "lock-биты не записаны: байт 0x%04X читается, как записан", *witness);
+            return text;
+        });
 }
 
 }  // namespace

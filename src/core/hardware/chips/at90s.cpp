@@ -80,6 +80,26 @@ void TAT90S23_44::WriteFuseBits(std::uint8_t value) {
     Wait(WriteDelay);
 }
 
+std::uint8_t TAT90S23_44::ReadFuseBits() {
+    return Query(0x50, 0x00, 0x00);
+}
+
+std::uint8_t TAT90S23_44::ReadLockBits() {
+    return Query(0x58, 0x00, 0x00);
+}
+
+void TAT90S23_44::WriteClosingBytes() {
+    WriteFuseBits(FuseBits);
+    WriteLockBits(LockBits);
+}
+
+std::vector<ClosingByte> TAT90S23_44::ReadClosingBytes() {
+    const std::uint8_t fuse = ReadFuseBits();
+    const std::uint8_t lock = ReadLockBits();
+    // Serial programming writes BODLEVEL, BODEN and CKSEL2..0, and lock bits 2 and 1.
+    return {{kFuseBitsName, FuseBits, fuse, 0x1F}, {kLockBitsName, LockBits, lock, 0x06}};
+}
+
 TAT90LS4433::TAT90LS4433() {
     SPI.SetSafePhase(kAvrSafeSckPhaseUs);
     SetSupplyVoltage(5.0);

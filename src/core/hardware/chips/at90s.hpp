@@ -28,6 +28,13 @@ class TAT90S23_44 : public TAtmelChip {
     std::uint8_t ReadSignatureByte(std::uint8_t index);
     void WriteLockBits(std::uint8_t value);
     void WriteFuseBits(std::uint8_t value);
+    // SPIEN and the five fuses in bits 5..0; lock bits 2 and 1 in bits 2 and 1.
+    std::uint8_t ReadFuseBits();
+    std::uint8_t ReadLockBits();
+
+    // The fuse and lock bytes kept in the driver, written in that order, and read back.
+    void WriteClosingBytes();
+    std::vector<ClosingByte> ReadClosingBytes();
 };
 
 class TAT90LS4433 : public TAT90S23_44 {

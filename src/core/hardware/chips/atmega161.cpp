@@ -64,4 +64,25 @@ void TATMEGA161::WriteFuseBits(std::uint8_t value) {
     Wait(PageWriteDelay);
 }
 
+std::uint8_t TATMEGA161::ReadFuseBits() {
+    return Query(0x50, 0x00, 0x00);
+}
+
+std::uint8_t TATMEGA161::ReadLockBits() {
+    return Query(0x58, 0x00, 0x00);
+}
+
+void TATMEGA161::WriteClosingBytes() {
+    WriteFuseBits(FuseBits);
+    WriteLockBits(LockBits);
+}
+
+std::vector<ClosingByte> TATMEGA161::ReadClosingBytes() {
+    const std::uint8_t fuse = ReadFuseBits();
+    const std::uint8_t lock = ReadLockBits();
+    // Write Fuse Bits carries BOOTRST, bit 4, bit 3 and CKSEL2..0 (1D1B A987); SPIEN and bit 7
+    // stay as they are. Six lock bits.
+    return {{kFuseBitsName, FuseBits, fuse, 0x5F}, {kLockBitsName, LockBits, lock, 0x3F}};
+}
+
 }  // namespace vertanum::hardware

@@ -4,7 +4,7 @@
 
 namespace vertanum::hardware {
 
-// ATmega161: program memory through a page buffer; no fuse or lock reads.
+// ATmega161: program memory through a page buffer; one fuse byte and six lock bits.
 class TATMEGA161 : public TAtmelChip {
   public:
     TATMEGA161();
@@ -26,6 +26,12 @@ class TATMEGA161 : public TAtmelChip {
     std::uint8_t ReadSignatureByte(std::uint8_t index);
     void WriteLockBits(std::uint8_t value);
     void WriteFuseBits(std::uint8_t value);
+    std::uint8_t ReadFuseBits();
+    std::uint8_t ReadLockBits();
+
+    // The fuse and lock bytes kept in the driver, written in that order, and read back.
+    void WriteClosingBytes();
+    std::vector<ClosingByte> ReadClosingBytes();
 };
 
 }  // namespace vertanum::hardware

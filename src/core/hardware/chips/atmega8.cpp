@@ -82,4 +82,20 @@ std::uint8_t TATMEGA8::ReadLockBits() {
     return static_cast<std::uint8_t>(Query(0x58, 0x00, 0x00) & 0x3F);
 }
 
+void TATMEGA8::WriteClosingBytes() {
+    WriteFuseBits(FuseBits);
+    WriteFuseHighBits(FuseHighBits);
+    WriteLockBits(LockBits);
+}
+
+std::vector<ClosingByte> TATMEGA8::ReadClosingBytes() {
+    const std::uint8_t fuse = ReadFuseBits();
+    const std::uint8_t fuse_high = ReadFuseHighBits();
+    const std::uint8_t lock = ReadLockBits();
+    // SPIEN is not the serial interface's to change; the reads keep only the bits there are.
+    return {{kFuseBitsName, FuseBits, fuse, 0xFF},
+            {kFuseHighBitsName, FuseHighBits, fuse_high, 0xDF},
+            {kLockBitsName, LockBits, lock, 0x3F}};
+}
+
 }  // namespace vertanum::hardware

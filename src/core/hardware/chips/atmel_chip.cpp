@@ -1,8 +1,21 @@
 #include "hardware/chips/atmel_chip.hpp"
 
+#include <cstdio>
 #include <vector>
 
 namespace vertanum::hardware {
+
+std::string DescribeDifferences(const std::vector<ClosingByte>& bytes) {
+    std::string text;
+    for (const ClosingByte& b : bytes) {
+        if (b.Matches()) continue;
+        char line[96];
+        std::snprintf(line, sizeof line, "%s: записано 0x%02X, прочитано 0x%02X", b.name,
+                      b.written, b.read);
+        text += (text.empty() ? "" : "; ") + std::string(line);
+    }
+    return text;
+}
 
 void TAtmelChip::Send(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
     SPI.WriteByte(b1);
@@ -44,6 +57,8 @@ std::uint8_t TAtmelChip::EnterAvrProgramming(bool reset_first, bool reset_pulse)
     std::vector<std::uint8_t> answers{AvrProgrammingEnable()};
     int tries_at_speed = 1;
     while (answers.back() != kAvrEcho) {
+        // A cable that has come off is told as such at once, not tried at every speed.
+        if (answers.size() == 1 && !LoopBackIntact()) break;
         if (tries_at_speed >= kEnableTriesPerSpeed) {
             if (!SPI.SlowDown()) break;
             tries_at_speed = 0;

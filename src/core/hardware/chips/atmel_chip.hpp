@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "hardware/spi.hpp"
 
@@ -14,6 +16,24 @@ namespace vertanum::hardware {
 // its datasheet names 3 MHz as the slowest clock: 6.7 µs; +20 %.
 inline constexpr double kAvrSafeSckPhaseUs = 3.0;
 inline constexpr double kAt89sSafeSckPhaseUs = 8.0;
+
+// One fuse or lock byte as written and as the chip read it back; only the bits of `mask` are
+// the chip's to keep (the others read as the chip likes).
+struct ClosingByte {
+    const char* name;  // for a person: "fuse-биты"
+    std::uint8_t written;
+    std::uint8_t read;
+    std::uint8_t mask;
+    bool Matches() const { return (written & mask) == (read & mask); }
+};
+
+inline constexpr const char* kFuseBitsName = "fuse-биты";
+inline constexpr const char* kFuseHighBitsName = "fuse-биты старшего байта";
+inline constexpr const char* kLockBitsName = "lock-биты";
+
+// What differs among closing bytes read back, for a person ("lock-биты: записано 0xF9,
+// прочитано 0xFF"); empty when all match.
+std::string DescribeDifferences(const std::vector<ClosingByte>& bytes);
 
 // The root of the chip drivers: owns the SPI link (made, and the clock calibrated, at the
 // driver's creation) and the byte patterns every instruction set is made of.
@@ -42,10 +62,6 @@ class TAtmelChip {
     std::uint8_t AvrProgrammingEnable();
 
   public:
-    // An AVR in programming mode echoes Programming Enable as on entry: the chip is there, in
-    // step and powered.
-    bool AvrStillAnswers() { return AvrProgrammingEnable() == kAvrEcho; }
-
     // Tries at one speed before the link slows down: the first and one after a RESET pulse.
     static constexpr int kEnableTriesPerSpeed = 2;
     static constexpr std::uint8_t kAvrEcho = 0x53;

@@ -81,4 +81,20 @@ std::uint8_t TATTINY26::ReadLockBits() {
     return static_cast<std::uint8_t>(Query(0x58, 0x00, 0x00) & 0x03);
 }
 
+void TATTINY26::WriteClosingBytes() {
+    WriteFuseBits(FuseBits);
+    WriteFuseHighBits(FuseHighBits);
+    WriteLockBits(LockBits);
+}
+
+std::vector<ClosingByte> TATTINY26::ReadClosingBytes() {
+    const std::uint8_t fuse = ReadFuseBits();
+    const std::uint8_t fuse_high = ReadFuseHighBits();
+    const std::uint8_t lock = ReadLockBits();
+    // SPIEN is not the serial interface's to change; the reads keep only the bits there are.
+    return {{kFuseBitsName, FuseBits, fuse, 0xFF},
+            {kFuseHighBitsName, FuseHighBits, fuse_high, 0x17},
+            {kLockBitsName, LockBits, lock, 0x03}};
+}
+
 }  // namespace vertanum::hardware

@@ -32,6 +32,11 @@ class TATTINY26 : public TAtmelChip {
     std::uint8_t ReadFuseBits();
     std::uint8_t ReadFuseHighBits();
     std::uint8_t ReadLockBits();
+
+    // The fuse, fuse-high and lock bytes kept in the driver, written in that order, and read
+    // back.
+    void WriteClosingBytes();
+    std::vector<ClosingByte> ReadClosingBytes();
 };
 
 }  // namespace vertanum::hardware

@@ -5,9 +5,14 @@
 namespace vertanum::hardware {
 
 // AT89S53: 12K bytes of flash, three-byte instructions, RESET high holds it in programming.
-// A byte write erases its cell itself and takes 2.5 ms at 5 V; a chip erase 16 ms. Programming
-// Enable has no answer of its own. Lock bits LB1, LB2, LB3 are bits 7, 6, 5 of the second byte:
-// LB1 stops further writes, LB1 with LB2 also verification.
+// A byte write erases its cell itself and "typically takes less than 2.5 ms at 5 V": each write
+// here draws its time between 1.5 and 2.5 ms, and one in `slow_write_one_in` (a slow or worn
+// cell, one in 50 unless a test says otherwise) up to 4 ms, from a generator seeded the same on
+// every chip, so that runs repeat and a fixed wait of 2.75 ms meets writes it cuts short. A chip
+// erase takes 16 ms. Programming Enable has no answer of its own. Lock bits LB1, LB2, LB3 are bits
+// 7, 6, 5 of the second byte: LB1 stops further writes, LB1 with LB2 also verification ("verify
+// disabled"). The datasheet does not say what such a read shifts out; this chip answers 00H, as its
+// output does without a clock, and unlike an empty socket's FFH.
 class At89s53SimChip : public SimulatedChip {
   public:
     explicit At89s53SimChip(ChipFaults faults);
@@ -32,8 +37,11 @@ class At89s53SimChip : public SimulatedChip {
     bool WritesLocked() const { return (lock_ & 0x80) == 0; }
     bool ReadsLocked() const { return WritesLocked() && (lock_ & 0x40) == 0; }
 
+    double DrawWriteMicroseconds();
+
     std::array<std::uint8_t, 3> frame_{};
     int index_ = 0;
+    std::uint32_t write_time_state_ = 0x89553u;
     std::uint8_t last_written_ = 0xFF;
     bool erasing_ = false;
 };

@@ -41,6 +41,11 @@ class AvrSimChip : public SimulatedChip {
   public:
     AvrSimChip(const AvrModel& model, ChipFaults faults);
     const AvrModel& Model() const { return model_; }
+    std::optional<std::array<std::uint8_t, 3>> Signature() const override {
+        return faults_.signature ? *faults_.signature : model_.signature;
+    }
+    bool HasFuse() const override { return true; }
+    bool HasFuseHigh() const override { return model_.has_fuse_high; }
 
   protected:
     std::uint8_t OnByte(std::uint8_t in) override;

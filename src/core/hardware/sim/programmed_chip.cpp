@@ -11,6 +11,9 @@ std::unique_ptr<SimulatedChip> ChipLeftByRun(TDevices& model, ChipType type) {
     SetPortFreeWaitDone(true);  // nobody else uses a simulated port
     std::unique_ptr<SimulatedChip> chip;
     {
+        // The earlier run was a sound one at its chip's own speed: a phase asked for now is
+        // for what comes after it, not for how the chip was prepared.
+        const ScopedSckPhase own_speed(std::nullopt);
         SimulationSession bench(type);
         SilentProgress progress;
         model.ProgramDevice(progress, 1);

@@ -42,6 +42,9 @@ struct ChipFaults {
     // SCK phases too short for the chip's clock are always counted; with this they are also lost
     // to the chip, as on a real one, and its frame slips.
     bool enforce_timing = true;
+    // One in this many of the AT89S53's byte writes is slow (a worn cell): past the typical
+    // 2.5 ms, up to 4 ms. 0 for none, where a run must take the same course on every cable.
+    std::uint32_t slow_write_one_in = 50;
 };
 
 // What the chip saw of SCK phases too short for its clock while it was in programming reset.
@@ -86,6 +89,11 @@ class SimulatedChip {
     std::uint8_t FuseHighBits() const { return fuse_high_; }
     std::uint8_t LockBits() const { return lock_; }
     bool ProgrammingEnabled() const { return enabled_; }
+    // The signature its reads answer when nothing hides it; none for a chip without one.
+    virtual std::optional<std::array<std::uint8_t, 3>> Signature() const { return std::nullopt; }
+    // Which of the configuration bytes the chip has (every chip has lock bits).
+    virtual bool HasFuse() const { return false; }
+    virtual bool HasFuseHigh() const { return false; }
     // Instructions lost because they came while a write or an erase was still running.
     std::uint64_t IgnoredWhileBusy() const { return ignored_while_busy_; }
 
