@@ -2,11 +2,14 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "application_identity.hpp"
+#include "hardware/port_access.hpp"
 #include "main_window.hpp"
 #include "screenshot.hpp"
 #include "startup/desktop_window.hpp"
@@ -66,6 +69,15 @@ int main(int argc, char* argv[]) {
     options.splash = file.isEmpty();
     vertanum::app::DesktopWindow window({}, options);
     window.show();
+    // Ctrl+C or a kill while a cable is held (a run, or its question on the way) lets the cable
+    // go before the program ends; the event loop is woken for it when nothing uses the port.
+    vertanum::hardware::ReleaseCableOnInterrupt();
+    std::optional<QSocketNotifier> interrupted;
+    if (const int notice = vertanum::hardware::InterruptNoticeDescriptor(); notice >= 0) {
+        interrupted.emplace(notice, QSocketNotifier::Read);
+        QObject::connect(&*interrupted, &QSocketNotifier::activated,
+                         [] { vertanum::hardware::ActOnInterrupt(); });
+    }
     vertanum::app::InstanceHandover handover;
     if (lock.Held()) {
         handover.Listen(socket, [&window](const QString& handed) {
