@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +66,14 @@ Device Ft2232d(const std::string& serial) {
     Device d = Ft232h(serial);
     d.kind = usb_stand_in::ChipKind::Ft2232d;
     d.product_name = "Dual RS232";
+    return d;
+}
+
+// The FT232R's product number, without synchronous bit-bang.
+Device OlderFt232(usb_stand_in::ChipKind kind, const std::string& serial) {
+    Device d = Ft232r(serial);
+    d.kind = kind;
+    d.product_name = "USB <-> Serial";
     return d;
 }
 
@@ -676,5 +687,103 @@ TEST_F(LibftdiCable, AChipThatStopsAnsweringIsGivenUpNotWaitedOnForEver) {
         chip.starved = false;
         cable.LetGo();
         ExpectEverythingGivenBack();
+    }
+}
+
+// An FT232AM or FT232BM shares the FT232R's product number but has no synchronous bit-bang: it is
+// listed under its own name (libftdi's: an AM without a serial number is a BM to it) with why it
+// cannot serve, and a run on it is refused for that reason without the device being opened.
+TEST_F(LibftdiCable, AnFt232amOrBmIsListedWithWhyItCannotServeAndNeverOpened) {
+    using usb_stand_in::ChipKind;
+    struct Case {
+        ChipKind kind;
+        const char* serial;
+        const char* name;
+    } cases[] = {
+        {ChipKind::Ft232bm, "FTBM0001", "USB FT232BM FTBM0001 «USB <-> Serial»"},
+        {ChipKind::Ft232am, "FTAM0001", "USB FT232AM FTAM0001 «USB <-> Serial»"},
+        {ChipKind::Ft232am, "", "USB FT232BM (без серийного номера, шина 1-3) «USB <-> Serial»"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device& older = Plug(OlderFt232(c.kind, c.serial));
+        Device& r = Plug(Ft232r("A50285BI", {4}));
+        FtdiBackend& cable = Cable();
+        ASSERT_EQ(cable.PortCount(), 2);
+        const std::string why = std::string(c.name) + ": микросхема " +
+                                std::string(c.name).substr(4, 7) +
+                                " не умеет синхронный bit-bang, без которого кабель не "
+                                "программирует; нужен кабель на FT232R, FT232H, FT2232 или FT4232H.";
+        EXPECT_EQ(cable.Problems(), std::vector<std::string>{why});
+        int number = 0;
+        for (int i = 1; i <= 2; ++i) {
+            cable.SelectPort(static_cast<std::uint8_t>(i));
+            if (cable.PortName() == c.name) number = i;
+        }
+        ASSERT_NE(number, 0) << "listed under its own name";
+        cable.SelectPort(static_cast<std::uint8_t>(number));
+        cable.SetPin(kPinReset, true);
+        EXPECT_EQ(cable.SelectedPortProblem(), why);
+        EXPECT_TRUE(older.controls.empty()) << "not touched";
+        EXPECT_EQ(TheBus().calls["libusb_claim_interface"], 0);
+        cable.SelectPort(static_cast<std::uint8_t>(3 - number));
+        cable.SetPin(kPinReset, true);
+        EXPECT_EQ(cable.SelectedPortProblem(), "") << "the FT232R beside it serves";
+        EXPECT_FALSE(r.Requests(kBitmode).empty());
+        ExpectEverythingGivenBack();
+    }
+}
+
+// The search can be out of date (another adapter with the same serial number plugged in since):
+// the chip libftdi finds when it opens the device has the last word, and the device is given back
+// untouched.
+TEST_F(LibftdiCable, AnFt232bmFoundOnlyWhenOpenedIsRefusedAndGivenBackUntouched) {
+    Device& chip = Plug(Ft232r("A50285BI"));
+    FtdiBackend& cable = Cable();
+    ASSERT_EQ(cable.PortCount(), 1);
+    cable.SelectPort(1);
+    chip.kind = usb_stand_in::ChipKind::Ft232bm;
+    cable.SetPin(kPinReset, true);
+    EXPECT_EQ(cable.SelectedPortProblem(),
+              "USB FT232R A50285BI «FT232R USB UART»: микросхема FT232BM не умеет синхронный "
+              "bit-bang, без которого кабель не программирует; нужен кабель на FT232R, FT232H, "
+              "FT2232 или FT4232H.");
+    EXPECT_TRUE(chip.Requests(kBitmode).empty()) << "nothing driven";
+    EXPECT_EQ(chip.handles, 0);
+    EXPECT_TRUE(chip.serial_driver) << "a serial port still";
+}
+
+namespace {
+
+// A run through the real libftdi on the FT232R ISP adapter, interrupted by `signal_number`; the
+// stand-in says how the chip is left when the device is closed.
+void InterruptedRun(int signal_number) {
+    TheBus().Clear();
+    TheBus().Add(Ft232r("A50285BI"));
+    TheBus().on_close = [](const Device& d) {
+        std::fprintf(stderr, "closed: mode %d, driven %02x\n", d.mode, d.outputs);
+    };
+    ScopedPortLibrary binding(std::make_unique<FtdiBackend>(
+        CableFile{}, MakeLibftdiLibrary(kFtdiStallLimit, "/nonexistent-system-root")));
+    OpenTVicPort();
+    SetLPTNumber(1);
+    ReleaseCableOnInterrupt();
+    SetPin(kPinReset, false);
+    std::raise(signal_number);
+    SetPin(kPinSck, true);  // the run goes on until it next uses the port
+    std::fprintf(stderr, "still running\n");
+    std::exit(0);
+}
+
+}  // namespace
+
+// Ctrl+C or a kill in the middle of a run: the process ends by the signal, the cable closed first
+// with every pin an input (the chip kept out of its serial mode, whose TXD and RTS# would drive SCK
+// and MOSI).
+TEST(LibftdiCableDeathTest, AnInterruptedRunLetsTheCableGoFirst) {
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal_number);
+        EXPECT_EXIT(InterruptedRun(signal_number), ::testing::KilledBySignal(signal_number),
+                    "closed: mode 4, driven 00\n$");
     }
 }
