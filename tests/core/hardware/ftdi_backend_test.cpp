@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <poll.h>
+#include <algorithm>
 
 #include <cerrno>
 #include <csignal>
@@ -600,7 +600,8 @@ TEST(UsbCableClock, EveryPhaseLastsTheMinimumByTheCablesClock) {
 // and TXD would drive SCK); the device is closed.
 TEST(UsbCableClock, LettingGoLeavesEveryPinAnInputAndTheSerialPortBackWhereItDrivesNoLine) {
     std::vector<std::pair<Mode, std::uint8_t>> cases;
-    for (const Mode& mode : Modes()) cases.emplace_back(mode, mode.chip == FtdiChip::Ft232r ? 4 : 2);
+    for (const Mode& mode : Modes())
+        cases.emplace_back(mode, mode.chip == FtdiChip::Ft232r ? 4 : 2);
     cases.push_back({{"Arduino FT232R", SimulatedFtdiLibrary::Ft232r(), FtdiChip::Ft232r,
                       FindCablePreset("arduino-ft232r")->wiring},
                      kFtdiModeReset});
@@ -626,8 +627,8 @@ TEST(UsbCableClock, TheSerialPortComesBackAtOnceOnlyWhereItsOutputsMeetNoLine) {
     struct Case {
         const char* preset;
         bool at_once;
-    } cases[] = {{"ft232r-isp", false}, {"arduino-ft232r", true}, {"ft232h", false},
-                 {"lpt", false}};
+    } cases[] = {
+        {"ft232r-isp", false}, {"arduino-ft232r", true}, {"ft232h", false}, {"lpt", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preset);
         EXPECT_EQ(FtdiSerialModeSparesWiring(FindCablePreset(c.preset)->wiring), c.at_once);
@@ -730,7 +731,8 @@ void InterruptedRun() {
 
 // Ctrl-C in the middle of a run: the cable is given back before the process ends by the signal.
 TEST(UsbCableDeathTest, AnInterruptedRunGivesTheCableBackFirst) {
-    EXPECT_EXIT(InterruptedRun(), ::testing::KilledBySignal(SIGINT), "mode 4, outputs 0\nclosed\n$");
+    EXPECT_EXIT(InterruptedRun(), ::testing::KilledBySignal(SIGINT),
+                "mode 4, outputs 0\nclosed\n$");
 }
 
 namespace {

@@ -710,10 +710,10 @@ TEST_F(LibftdiCable, AnFt232amOrBmIsListedWithWhyItCannotServeAndNeverOpened) {
         Device& r = Plug(Ft232r("A50285BI", {4}));
         FtdiBackend& cable = Cable();
         ASSERT_EQ(cable.PortCount(), 2);
-        const std::string why = std::string(c.name) + ": микросхема " +
-                                std::string(c.name).substr(4, 7) +
-                                " не умеет синхронный bit-bang, без которого кабель не "
-                                "программирует; нужен кабель на FT232R, FT232H, FT2232 или FT4232H.";
+        const std::string why =
+            std::string(c.name) + ": микросхема " + std::string(c.name).substr(4, 7) +
+            " не умеет синхронный bit-bang, без которого кабель не "
+            "программирует; нужен кабель на FT232R, FT232H, FT2232 или FT4232H.";
         EXPECT_EQ(cable.Problems(), std::vector<std::string>{why});
         int number = 0;
         for (int i = 1; i <= 2; ++i) {

@@ -91,13 +91,13 @@ struct Device {
     bool serial_driver = true;
     bool auto_detach = false;
     int refs = 0;
-    std::uint8_t mode = 0;                   // the bit mode (0: serial)
+    std::uint8_t mode = 0;                  // the bit mode (0: serial)
     std::uint8_t outputs = kSerialOutputs;  // pins driven
-    std::uint8_t pins = 0xFF;           // levels on the pins
-    std::uint16_t divisor = 0;          // MPSSE clock divisor
-    bool divide_by_5 = true;            // MPSSE master clock 12 MHz (60 MHz with it off)
-    std::deque<std::uint8_t> answer;    // bytes waiting to be read
-    std::vector<std::uint8_t> command;  // an MPSSE command not yet whole
+    std::uint8_t pins = 0xFF;               // levels on the pins
+    std::uint16_t divisor = 0;              // MPSSE clock divisor
+    bool divide_by_5 = true;                // MPSSE master clock 12 MHz (60 MHz with it off)
+    std::deque<std::uint8_t> answer;        // bytes waiting to be read
+    std::vector<std::uint8_t> command;      // an MPSSE command not yet whole
     // Reads answered with the status bytes alone since the last byte written: a read the chip
     // will never answer, once too many. The device then leaves the bus, so that a test fails
     // instead of waiting for ever.
