@@ -69,8 +69,9 @@ int main(int argc, char* argv[]) {
     options.splash = file.isEmpty();
     vertanum::app::DesktopWindow window({}, options);
     window.show();
-    // Ctrl+C or a kill while a cable is held (a run, or its question on the way) lets the cable
-    // go before the program ends; the event loop is woken for it when nothing uses the port.
+    // Ctrl+C or a kill lets a held cable go before the program ends. A run gives it back at its
+    // next port operation; the notice wakes the event loop for it when the run waits elsewhere
+    // (its question before writing).
     vertanum::hardware::ReleaseCableOnInterrupt();
     std::optional<QSocketNotifier> interrupted;
     if (const int notice = vertanum::hardware::InterruptNoticeDescriptor(); notice >= 0) {
