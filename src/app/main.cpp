@@ -2,11 +2,14 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 #include "application_identity.hpp"
+#include "hardware/port_access.hpp"
 #include "main_window.hpp"
 #include "screenshot.hpp"
 #include "startup/desktop_window.hpp"
@@ -66,6 +69,16 @@ int main(int argc, char* argv[]) {
     options.splash = file.isEmpty();
     vertanum::app::DesktopWindow window({}, options);
     window.show();
+    // Ctrl+C or a kill lets a held cable go before the program ends. A run gives it back at its
+    // next port operation; the notice wakes the event loop for it when the run waits elsewhere
+    // (its question before writing).
+    vertanum::hardware::ReleaseCableOnInterrupt();
+    std::optional<QSocketNotifier> interrupted;
+    if (const int notice = vertanum::hardware::InterruptNoticeDescriptor(); notice >= 0) {
+        interrupted.emplace(notice, QSocketNotifier::Read);
+        QObject::connect(&*interrupted, &QSocketNotifier::activated,
+                         [] { vertanum::hardware::ActOnInterrupt(); });
+    }
     vertanum::app::InstanceHandover handover;
     if (lock.Held()) {
         handover.Listen(socket, [&window](const QString& handed) {

@@ -116,6 +116,7 @@ int RunProbe(const std::vector<std::string>& raw) {
     }
     if (!LoadPortLibrary(edited->document->messages)) return kExitFailed;
     OpenTVicPort();
+    ReleaseCableOnInterrupt();
     if (port_key) {
         port = static_cast<std::uint16_t>(FindPort(*port_key));
         if (port == 0) {

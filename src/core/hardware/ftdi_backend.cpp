@@ -42,6 +42,10 @@ constexpr unsigned kMpsseSck = 0, kMpsseMosi = 1, kMpsseMiso = 2;
 
 FtdiChip ChipOfType(int type) {
     switch (type) {
+        case TYPE_AM:
+            return FtdiChip::Ft232am;
+        case TYPE_BM:
+            return FtdiChip::Ft232bm;
         case TYPE_R:
             return FtdiChip::Ft232r;
         case TYPE_2232C:
@@ -51,6 +55,29 @@ FtdiChip ChipOfType(int type) {
         case TYPE_4232H:
             return FtdiChip::Ft4232h;
         case TYPE_232H:
+            return FtdiChip::Ft232h;
+        default:
+            return FtdiChip::Other;
+    }
+}
+
+// The chip libftdi 1.5 takes a device for when it opens it, from the release number of its
+// device descriptor; an AM without a serial number is a BM to it.
+FtdiChip ChipOfRelease(std::uint16_t bcd_device, bool has_serial) {
+    switch (bcd_device) {
+        case 0x200:
+            return has_serial ? FtdiChip::Ft232am : FtdiChip::Ft232bm;
+        case 0x400:
+            return FtdiChip::Ft232bm;
+        case 0x500:
+            return FtdiChip::Ft2232d;
+        case 0x600:
+            return FtdiChip::Ft232r;
+        case 0x700:
+            return FtdiChip::Ft2232h;
+        case 0x800:
+            return FtdiChip::Ft4232h;
+        case 0x900:
             return FtdiChip::Ft232h;
         default:
             return FtdiChip::Other;
@@ -98,6 +125,7 @@ class Libftdi : public FtdiLibrary {
         BindUsb(usb_device_of_, "libusb_get_device");
         BindUsb(handle_events_, "libusb_handle_events_timeout_completed");
         BindUsb(set_auto_detach_, "libusb_set_auto_detach_kernel_driver");
+        BindUsb(device_descriptor_, "libusb_get_device_descriptor");
     }
     ~Libftdi() override { Close(); }
 
@@ -121,6 +149,12 @@ class Libftdi : public FtdiLibrary {
                 unsigned index = 0;
                 for (ftdi_device_list* item = list; item != nullptr; item = item->next, ++index) {
                     FtdiDeviceInfo device{product, {}, {}, index, Place(item->dev)};
+                    libusb_device_descriptor descriptor{};
+                    if (device_descriptor_ != nullptr &&
+                        device_descriptor_(item->dev, &descriptor) == 0) {
+                        device.chip =
+                            ChipOfRelease(descriptor.bcdDevice, descriptor.iSerialNumber != 0);
+                    }
                     char description[128] = {};
                     char serial[128] = {};
                     // libftdi fails the whole call on a device without a serial number: asked
@@ -393,10 +427,12 @@ class Libftdi : public FtdiLibrary {
     decltype(&libusb_close) usb_close_dev_ = nullptr;
     decltype(&libusb_get_device) usb_device_of_ = nullptr;
     decltype(&libusb_set_auto_detach_kernel_driver) set_auto_detach_ = nullptr;
+    decltype(&libusb_get_device_descriptor) device_descriptor_ = nullptr;
 };
 
 std::string DeviceName(const FtdiDeviceInfo& device) {
-    std::string name = std::string("USB ") + FtdiProductName(device.product) + " ";
+    const std::string chip = FtdiChipName(device.chip);
+    std::string name = "USB " + (chip.empty() ? FtdiProductName(device.product) : chip) + " ";
     if (!device.serial.empty()) {
         name += device.serial;
     } else {
@@ -405,6 +441,13 @@ std::string DeviceName(const FtdiDeviceInfo& device) {
     }
     if (!device.description.empty()) name += " «" + device.description + "»";
     return name;
+}
+
+// Why an FT232AM or FT232BM cannot serve as the cable.
+std::string NoSyncBitbang(FtdiChip chip) {
+    return std::string("микросхема ") + FtdiChipName(chip) +
+           " не умеет синхронный bit-bang, без которого кабель не программирует; нужен кабель "
+           "на FT232R, FT232H, FT2232 или FT4232H.";
 }
 
 // Where the serial engine wants its lines; a cable file that says otherwise cannot be run.
@@ -432,6 +475,12 @@ const char* FtdiProductName(std::uint16_t product) {
 
 bool FtdiHasMpsse(std::uint16_t product) {
     return product == kFt232hProduct || product == kFt2232Product || product == kFt4232hProduct;
+}
+
+bool FtdiSerialModeSparesWiring(const CableDefinition& wiring) {
+    return std::none_of(wiring.lines.begin(), wiring.lines.end(), [](const LineWiring& line) {
+        return line.line && ((kFtdiSerialOutputs >> *line.line) & 1u) != 0;
+    });
 }
 
 std::size_t BitbangExchangeLimit(double state_us) {
@@ -479,6 +528,10 @@ void FtdiBackend::Scan() {
     selected_ = -1;
     for (const auto& device : devices) {
         ports_.push_back({device, cables_.FtdiWiring(device.serial, FtdiHasMpsse(device.product))});
+        // Listed all the same, so that the user sees the cable and learns why it is no use.
+        if (FtdiLacksSyncBitbang(device.chip)) {
+            scan_problems_.push_back(DeviceName(device) + ": " + NoSyncBitbang(device.chip));
+        }
     }
     // The device that was selected stays selected wherever it now stands.
     for (std::size_t i = 0; i < ports_.size() && !selected_key.empty(); ++i) {
@@ -505,8 +558,10 @@ std::string FtdiBackend::SelectedPortProblem() {
     if (selected_ < 0) return "Кабель USB не выбран: выберите его в окне выбора порта.";
     if (Claimed() != nullptr && !lost_) return {};
     const std::string name = PortName();
-    for (const auto& problem : claim_problems_) {
-        if (problem.rfind(name, 0) == 0) return problem;
+    for (const auto* problems : {&claim_problems_, &scan_problems_}) {
+        for (const auto& problem : *problems) {
+            if (problem.rfind(name + ": ", 0) == 0) return problem;
+        }
     }
     return name + ": не отвечает. Подключите кабель заново.";
 }
@@ -515,13 +570,18 @@ void FtdiBackend::Release() {
     if (claimed_ >= 0) {
         if (!lost_) {
             Flush();
-            // Nothing stays driven: every pin an input, then the chip back to a serial port.
             if (mpsse_) {
                 queue_ = {kMpsseSetLow, 0x00, 0x00};
                 expected_in_ = 0;
                 Send();
             }
-            library_->SetBitmode(0x00, mpsse_ ? kFtdiModeMpsse : kFtdiModeSyncBitbang);
+        }
+        // Nothing stays driven: every pin an input. Asked of a cable that stopped answering too,
+        // for its control requests still go through while it is on the bus.
+        library_->SetBitmode(0x00, mpsse_ ? kFtdiModeMpsse : kFtdiModeSyncBitbang);
+        // As a serial port the chip drives TXD, RTS# and DTR# again; where the cable has a line
+        // on one of them it keeps its inputs until it is plugged in anew, which resets it.
+        if (FtdiSerialModeSparesWiring(ports_[static_cast<std::size_t>(claimed_)].wiring)) {
             library_->SetBitmode(0x00, kFtdiModeReset);
         }
         library_->Close();
@@ -708,6 +768,11 @@ const FtdiBackend::Port* FtdiBackend::Claimed() {
         claim_problems_.push_back(name + ": " + why);
         return nullptr;
     };
+    // Known from the search: not opened at all (the search said why).
+    if (FtdiLacksSyncBitbang(port.device.chip)) {
+        claim_refused_ = true;
+        return nullptr;
+    }
     if (FtdiHasMpsse(port.device.product) && !MpsseWiringFits(port.wiring)) {
         return refuse(
             "у этой микросхемы SCK, MOSI и MISO — линии 0, 1 и 2 (ADBUS0–2), SCK без "
@@ -730,6 +795,11 @@ const FtdiBackend::Port* FtdiBackend::Claimed() {
         const std::string detail = library_->LastError();
         return refuse((detail.empty() ? std::string(std::strerror(-error)) : detail) +
                       ". Подключите кабель заново.");
+    }
+    // What libftdi found once the device was open has the last word: given back untouched.
+    if (const FtdiChip chip = library_->Chip(); FtdiLacksSyncBitbang(chip)) {
+        library_->Close();
+        return refuse(NoSyncBitbang(chip));
     }
     claimed_ = selected_;
     lost_ = false;

@@ -30,6 +30,9 @@ struct FtdiDeviceInfo {
     unsigned index = 0;
     // Its place on the bus ("1-1.4"), when known: how the user tells apart two without a serial.
     std::string place = {};
+    // The chip as its device descriptor names it, the way libftdi will take it once open; Other
+    // when not known.
+    FtdiChip chip = FtdiChip::Other;
     bool operator==(const FtdiDeviceInfo&) const = default;
 };
 
@@ -104,9 +107,19 @@ std::unique_ptr<FtdiLibrary> MakeLibftdiLibrary(
     std::chrono::milliseconds stall_limit = kFtdiStallLimit,
     const std::filesystem::path& system_root = "/");
 
+// The pins an FTDI chip drives as a serial port: TXD, RTS# and DTR# (D0, D2 and D4 of the
+// FT232R, ADBUS0, 2 and 4 of the others' first channel).
+inline constexpr std::uint8_t kFtdiSerialOutputs = 0x15;
+// Whether the chip may go back to being a serial port at once when the cable is let go: none of
+// the lines of `wiring` is on a pin the serial port drives.
+bool FtdiSerialModeSparesWiring(const CableDefinition& wiring);
+
 // The FTDI devices plugged in, one port each, in the order of their serial numbers; each on the
 // wiring the cable file gives for it, else the preset of its chip. A device is opened the first
-// time its pins are used and given back (pins as inputs, serial mode) by LetGo.
+// time its pins are used and given back by LetGo, however the run ended: every pin an input, and
+// the chip a serial port again at once where its serial outputs meet none of the cable's lines
+// (else at the next plug-in), the interface handed back to the kernel's serial driver. An FT232AM
+// or FT232BM is listed, with why it cannot serve, and never driven.
 //
 // The FT232R runs synchronous bit-bang: every pin state is a byte of USB held one state, each SCK
 // phase one state at least as long as the link's minimum (the rate reprogrammed when the phase

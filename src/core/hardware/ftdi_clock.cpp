@@ -47,6 +47,32 @@ bool FtdiIsHSeries(FtdiChip chip) {
     return chip == FtdiChip::Ft232h || chip == FtdiChip::Ft2232h || chip == FtdiChip::Ft4232h;
 }
 
+bool FtdiLacksSyncBitbang(FtdiChip chip) {
+    return chip == FtdiChip::Ft232am || chip == FtdiChip::Ft232bm;
+}
+
+const char* FtdiChipName(FtdiChip chip) {
+    switch (chip) {
+        case FtdiChip::Ft232r:
+            return "FT232R";
+        case FtdiChip::Ft2232d:
+            return "FT2232D";
+        case FtdiChip::Ft2232h:
+            return "FT2232H";
+        case FtdiChip::Ft4232h:
+            return "FT4232H";
+        case FtdiChip::Ft232h:
+            return "FT232H";
+        case FtdiChip::Ft232am:
+            return "FT232AM";
+        case FtdiChip::Ft232bm:
+            return "FT232BM";
+        case FtdiChip::Other:
+            break;
+    }
+    return "";
+}
+
 LibftdiBaudRequest LibftdiBaudrate(FtdiChip chip, int rate, bool bitbang) {
     LibftdiBaudRequest request;
     if (bitbang) rate *= 4;

@@ -5,10 +5,24 @@
 namespace vertanum::hardware {
 
 // The chip behind a product number, as libftdi tells it once the device is open (the FT2232D
-// and the FT2232H share one).
-enum class FtdiChip : std::uint8_t { Other, Ft232r, Ft2232d, Ft2232h, Ft4232h, Ft232h };
+// and the FT2232H share one; so do the FT232AM, the FT232BM and the FT232R).
+enum class FtdiChip : std::uint8_t {
+    Other,
+    Ft232r,
+    Ft2232d,
+    Ft2232h,
+    Ft4232h,
+    Ft232h,
+    Ft232am,
+    Ft232bm
+};
 // The high-speed chips, whose baud clock is 120 MHz.
 bool FtdiIsHSeries(FtdiChip chip);
+// The FT232AM and FT232BM: no synchronous bit-bang, so no way to clock a bit and sample MISO in
+// step with it.
+bool FtdiLacksSyncBitbang(FtdiChip chip);
+// "FT232AM", "FT232BM", …; empty for Other.
+const char* FtdiChipName(FtdiChip chip);
 
 // libftdi's index of the vendor requests once it has chosen an interface (A).
 inline constexpr std::uint16_t kFtdiInterfaceA = 1;
@@ -46,10 +60,11 @@ unsigned BitbangStates(double microseconds, double state_us);
 // The states of a phase of `phase_us` at the rate BitbangRate gives it.
 unsigned BitbangStatesPerPhase(double phase_us);
 
-// The MPSSE master clock with the divide-by-5 off (H series); the FT2232D's is fixed at 6 MHz.
-// SCK's half period is (1 + divisor) master clocks.
+// The MPSSE master clock with the divide-by-5 off (H series). The FT2232D's is fixed, the same
+// as the H series' with the divide-by-5 on: SCK = 12 MHz / ((1 + divisor) × 2) (FTDI's AN_108,
+// libftdi's header). SCK's half period is (1 + divisor) master clocks.
 inline constexpr double kFtdiHMasterMHz = 60.0;
-inline constexpr double kFtdiDMasterMHz = 6.0;
+inline constexpr double kFtdiDMasterMHz = 12.0;
 // The MPSSE divisor whose half period is at least `phase_us` on a master clock of `master_mhz`.
 unsigned MpsseDivisor(double phase_us, double master_mhz);
 

@@ -98,9 +98,18 @@ std::string GetPortName();
 std::string GetPortKey();
 // The bound backend's PortDescription; empty with nothing bound.
 std::string GetPortDescription();
-// From now on an interrupt (SIGINT, SIGTERM, SIGHUP) first gives the cable back, its outputs
-// made inputs, at the next use of the port, and then ends the process as the signal would.
+// From now on an interrupt (SIGINT, SIGTERM, SIGHUP; one the process ignores stays ignored)
+// ends the process as the signal would, but never with a cable held: while one may be (from a
+// pin operation until the port is let go or closed) the signal is noted, and the next use of the
+// port, letting it go or closing it, or ActOnInterrupt, first gives the cable back.
 void ReleaseCableOnInterrupt();
+// A descriptor that becomes readable when an interrupt has been noted, for a program whose thread
+// waits on more than the port (the window's event loop): it then calls ActOnInterrupt. -1 when
+// none could be made.
+int InterruptNoticeDescriptor();
+// When an interrupt has been noted: gives the cable back and ends the process as the signal
+// would. Nothing otherwise.
+void ActOnInterrupt();
 // The selected port's byte path, or nullptr.
 SpiBytePath* PortBytePath();
 

@@ -20,7 +20,7 @@ int SimulatedFtdiLibrary::Open(const FtdiDeviceInfo& device) {
 }
 
 std::uint8_t SimulatedFtdiLibrary::Driven() const {
-    return mode_ == kFtdiModeReset ? 0 : outputs_;
+    return mode_ == kFtdiModeReset ? kFtdiSerialOutputs : outputs_;
 }
 
 int SimulatedFtdiLibrary::SetBitmode(std::uint8_t outputs, std::uint8_t mode) {
@@ -29,7 +29,9 @@ int SimulatedFtdiLibrary::SetBitmode(std::uint8_t outputs, std::uint8_t mode) {
         {kSioSetBitmode, static_cast<std::uint16_t>(outputs | mode << 8), kFtdiInterfaceA});
     mode_ = mode;
     outputs_ = outputs;
-    if (mode == kFtdiModeMpsse) divide_by_5_ = chip_ != FtdiChip::Ft2232d;
+    // The engine starts on the 12 MHz the FT2232D has for good; the H series leave it on a
+    // command.
+    if (mode == kFtdiModeMpsse) divide_by_5_ = true;
     return 0;
 }
 
@@ -103,9 +105,7 @@ void SimulatedFtdiLibrary::ClockBit(bool write, bool mosi, bool* miso) {
     if (write) levels = static_cast<std::uint8_t>(mosi ? levels | mosi_bit : levels & ~mosi_bit);
     levels = static_cast<std::uint8_t>(levels & ~sck);
     Put(levels, outputs_);
-    const double half = (1.0 + mpsse_divisor_) / (chip_ == FtdiChip::Ft2232d ? 6.0
-                                                  : divide_by_5_             ? 12.0
-                                                                             : 60.0);
+    const double half = (1.0 + mpsse_divisor_) / (divide_by_5_ ? 12.0 : 60.0);
     Advance(half);
     if (miso != nullptr) {
         const std::uint8_t miso_bit =

@@ -60,7 +60,8 @@ class SimulatedFtdiLibrary : public FtdiLibrary {
     const std::vector<std::uint8_t>& Written() const { return written_; }
     const std::vector<FtdiExchange>& Exchanges() const { return exchanges_; }
     std::uint8_t Mode() const { return mode_; }
-    // The pins the chip drives now (a set bit drives); 0 outside bit-bang and MPSSE.
+    // The pins the chip drives now (a set bit drives); as a serial port, TXD, RTS# and DTR#.
+    // Closing the device changes none of them.
     std::uint8_t Driven() const;
     // The shortest time SCK stayed at one level, in microseconds of the virtual clock; and the
     // number of SCK edges seen.

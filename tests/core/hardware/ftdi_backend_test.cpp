@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <algorithm>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -593,9 +595,17 @@ TEST(UsbCableClock, EveryPhaseLastsTheMinimumByTheCablesClock) {
 }
 
 // After a run, and when the cable is let go on any error, nothing stays driven: every pin an
-// input and the chip back to its serial mode; the device is closed.
-TEST(UsbCableClock, LettingGoLeavesEveryPinAnInputAndTheSerialPortBack) {
-    for (const Mode& mode : Modes()) {
+// input, and the chip a serial port again only where its serial outputs meet none of the cable's
+// lines (here the Arduino header's wiring; on the parallel cable's and the serial engine's, DTR#
+// and TXD would drive SCK); the device is closed.
+TEST(UsbCableClock, LettingGoLeavesEveryPinAnInputAndTheSerialPortBackWhereItDrivesNoLine) {
+    std::vector<std::pair<Mode, std::uint8_t>> cases;
+    for (const Mode& mode : Modes())
+        cases.emplace_back(mode, mode.chip == FtdiChip::Ft232r ? 4 : 2);
+    cases.push_back({{"Arduino FT232R", SimulatedFtdiLibrary::Ft232r(), FtdiChip::Ft232r,
+                      FindCablePreset("arduino-ft232r")->wiring},
+                     kFtdiModeReset});
+    for (const auto& [mode, left_in] : cases) {
         SCOPED_TRACE(mode.name);
         FtdiSimulationSession session(ChipType::ATmega8, {}, {}, mode.wiring, mode.device,
                                       mode.chip);
@@ -603,10 +613,29 @@ TEST(UsbCableClock, LettingGoLeavesEveryPinAnInputAndTheSerialPortBack) {
         SetPin(kPinReset, true);
         EXPECT_NE(session.Library().Driven(), 0);
         LetGoOfPort();
-        EXPECT_EQ(session.Library().Driven(), 0);
-        EXPECT_EQ(session.Library().Mode(), kFtdiModeReset);
+        EXPECT_EQ(session.Library().Mode(), left_in);
+        std::uint8_t lines = 0;
+        for (const LineWiring& line : mode.wiring.lines) {
+            if (line.line) lines = static_cast<std::uint8_t>(lines | 1u << *line.line);
+        }
+        EXPECT_EQ(session.Library().Driven() & lines, 0);
         EXPECT_EQ(session.Library().Chip(), FtdiChip::Other) << "closed";
     }
+}
+
+TEST(UsbCableClock, TheSerialPortComesBackAtOnceOnlyWhereItsOutputsMeetNoLine) {
+    struct Case {
+        const char* preset;
+        bool at_once;
+    } cases[] = {
+        {"ft232r-isp", false}, {"arduino-ft232r", true}, {"ft232h", false}, {"lpt", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset);
+        EXPECT_EQ(FtdiSerialModeSparesWiring(FindCablePreset(c.preset)->wiring), c.at_once);
+    }
+    CableDefinition custom = FindCablePreset("arduino-ft232r")->wiring;
+    custom.Of(CableLine::LoopDrive1).line = 4;  // DTR#
+    EXPECT_FALSE(FtdiSerialModeSparesWiring(custom)) << "any line of the cable";
 }
 
 // A wait inside a bit-bang stream is idle states, timed by the cable's clock: no transfer of its
@@ -658,15 +687,31 @@ TEST(UsbCableClock, TheSerialEngineHoldsSckStillThroughAWaitTimedByTheHost) {
 
 namespace {
 
-// Says on stderr when the chip is put back into serial mode.
+// Says on stderr every mode the chip is put into, and when it is closed.
 class TellingFtdi : public FakeFtdi {
   public:
     using FakeFtdi::FakeFtdi;
     int SetBitmode(std::uint8_t outputs, std::uint8_t mode) override {
-        if (mode == kFtdiModeReset) std::fprintf(stderr, "serial mode, outputs %d\n", outputs);
+        std::fprintf(stderr, "mode %d, outputs %d\n", mode, outputs);
         return FakeFtdi::SetBitmode(outputs, mode);
     }
+    void Close() override {
+        std::fprintf(stderr, "closed\n");
+        FakeFtdi::Close();
+    }
 };
+
+// The cable bound as the port library, opened on the parallel cable's wiring, a pin set.
+std::unique_ptr<ScopedPortLibrary> HeldCable() {
+    static FakeUsb usb;
+    auto binding = std::make_unique<ScopedPortLibrary>(
+        std::make_unique<FtdiBackend>(Lpt(), std::make_unique<TellingFtdi>(usb)));
+    OpenTVicPort();
+    SetLPTNumber(1);
+    ReleaseCableOnInterrupt();
+    SetPin(kPinReset, true);
+    return binding;
+}
 
 void InterruptedRun() {
     static FakeUsb usb;
@@ -686,5 +731,70 @@ void InterruptedRun() {
 
 // Ctrl-C in the middle of a run: the cable is given back before the process ends by the signal.
 TEST(UsbCableDeathTest, AnInterruptedRunGivesTheCableBackFirst) {
-    EXPECT_EXIT(InterruptedRun(), ::testing::KilledBySignal(SIGINT), "serial mode, outputs 0\n$");
+    EXPECT_EXIT(InterruptedRun(), ::testing::KilledBySignal(SIGINT),
+                "mode 4, outputs 0\nclosed\n$");
+}
+
+namespace {
+
+void InterruptedThenLetGo() {
+    const auto cable = HeldCable();
+    std::raise(SIGTERM);
+    std::fprintf(stderr, "noted\n");
+    LetGoOfPort();  // the run ends without another pin operation
+    std::fprintf(stderr, "still running\n");
+    std::exit(0);
+}
+
+void InterruptedWithNothingHeld() {
+    ReleaseCableOnInterrupt();
+    std::raise(SIGTERM);
+    std::fprintf(stderr, "still running\n");
+    std::exit(0);
+}
+
+void HangupIgnored() {
+    std::signal(SIGHUP, SIG_IGN);
+    const auto cable = HeldCable();
+    std::raise(SIGHUP);
+    SetPin(kPinSck, true);
+    LetGoOfPort();
+    std::fprintf(stderr, "still running\n");
+    std::exit(0);
+}
+
+// The window's thread waits in its event loop, on no port operation: the descriptor wakes it.
+void InterruptedWhileWaitingElsewhere() {
+    const int notice = InterruptNoticeDescriptor();
+    const auto cable = HeldCable();
+    std::raise(SIGINT);
+    pollfd waiting{notice, POLLIN, 0};
+    if (::poll(&waiting, 1, 0) == 1) std::fprintf(stderr, "woken\n");
+    ActOnInterrupt();
+    std::fprintf(stderr, "still running\n");
+    std::exit(0);
+}
+
+}  // namespace
+
+// An interrupt noted during a run that then ends is acted on when the run lets the cable go.
+TEST(UsbCableDeathTest, AnInterruptNotedInARunIsActedOnWhenTheRunLetsGo) {
+    EXPECT_EXIT(InterruptedThenLetGo(), ::testing::KilledBySignal(SIGTERM),
+                "noted\nmode 4, outputs 0\nclosed\n$");
+}
+
+// With no cable held, nothing waits for the port: the signal ends the program at once, as it
+// would without the handler.
+TEST(UsbCableDeathTest, AnInterruptWithNoCableHeldEndsTheProgramAtOnce) {
+    EXPECT_EXIT(InterruptedWithNothingHeld(), ::testing::KilledBySignal(SIGTERM), "^$");
+}
+
+// A hangup the program was started to ignore (nohup) stays ignored.
+TEST(UsbCableDeathTest, AnIgnoredHangupStaysIgnored) {
+    EXPECT_EXIT(HangupIgnored(), ::testing::ExitedWithCode(0), "still running\n$");
+}
+
+TEST(UsbCableDeathTest, AnInterruptWakesAThreadWaitingElsewhereWhichGivesTheCableBack) {
+    EXPECT_EXIT(InterruptedWhileWaitingElsewhere(), ::testing::KilledBySignal(SIGINT),
+                "woken\nmode 4, outputs 0\nclosed\n$");
 }

@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +66,14 @@ Device Ft2232d(const std::string& serial) {
     Device d = Ft232h(serial);
     d.kind = usb_stand_in::ChipKind::Ft2232d;
     d.product_name = "Dual RS232";
+    return d;
+}
+
+// The FT232R's product number, without synchronous bit-bang.
+Device OlderFt232(usb_stand_in::ChipKind kind, const std::string& serial) {
+    Device d = Ft232r(serial);
+    d.kind = kind;
+    d.product_name = "USB <-> Serial";
     return d;
 }
 
@@ -414,17 +425,19 @@ TEST_F(LibftdiCable, AnFt232hRunsItsSerialEngineAtTheDivisorOfThePhase) {
     }
 }
 
-// The FT2232D's engine runs on its fixed 6 MHz: it is given none of the H series' clock commands
-// (it would answer them as bad commands, the answers left in the way of the next read), and its
-// divisor is ceil(phase × 6) − 1.
+// The FT2232D's engine runs on its fixed clock, SCK = 12 MHz / ((1 + divisor) × 2): it is given
+// none of the H series' clock commands (it would answer them as bad commands, the answers left in
+// the way of the next read), and its divisor is ceil(phase × 12) − 1, so that SCK's half period
+// on the chip is never shorter than the phase (the AVRs' 3 µs, which a 1 MHz chip needs above
+// 2 µs, included).
 TEST_F(LibftdiCable, AnFt2232dRunsItsEngineOnItsOwnClock) {
-    for (const double phase : {2.5, kFtdiDefaultPhaseUs}) {
+    for (const double phase : {2.5, 3.0, kFtdiDefaultPhaseUs, 8.0}) {
         SCOPED_TRACE(phase);
         Device device = Ft2232d("FTD2X1");
         device.target.answers = {{1, 0x53}};
         Device& chip = Plug(device);
         FtdiBackend& cable = Opened(phase == kFtdiDefaultPhaseUs ? 0.0 : phase);
-        const auto divisor = static_cast<unsigned>(std::ceil(phase * 6 - 1e-9)) - 1;
+        const auto divisor = static_cast<unsigned>(std::ceil(phase * 12 - 1e-9)) - 1;
         const std::vector<std::uint8_t> written = {0xAA,
                                                    0x85,
                                                    0x86,
@@ -435,7 +448,9 @@ TEST_F(LibftdiCable, AnFt2232dRunsItsEngineOnItsOwnClock) {
                                                    0x0B};
         EXPECT_EQ(chip.written, written);
         EXPECT_EQ(chip.divisor, divisor);
-        EXPECT_DOUBLE_EQ(cable.PhaseMicroseconds(), (divisor + 1) / 6.0);
+        EXPECT_GE(chip.SckHalfPeriodUs(), phase - 1e-9) << "no half period shorter on the chip";
+        EXPECT_LT(chip.SckHalfPeriodUs(), phase + 1.0 / 12);
+        EXPECT_DOUBLE_EQ(cable.PhaseMicroseconds(), chip.SckHalfPeriodUs()) << "as it reports";
         cable.WriteByte(0xAC);
         EXPECT_EQ(cable.ReadByte(), 0x53) << "nothing stray before the answer";
         ExpectEverythingGivenBack();
@@ -458,39 +473,84 @@ TEST_F(LibftdiCable, AnFt232hClocksTheBytesThroughItsEngine) {
     EXPECT_EQ(chip.target.received, (std::vector<std::uint8_t>{0xAC, 0x53, 0xFF}));
 }
 
-// Letting go leaves nothing driven: the FT232R leaves bit-bang with every pin an input, the
-// FT232H's engine sets every pin an input first; both go back to serial mode and are closed, and
-// the kernel's serial driver, which libftdi took the interface from, has it again.
-TEST_F(LibftdiCable, LettingGoLeavesEveryPinAnInputAndTheSerialPortBack) {
-    for (const bool h : {false, true}) {
-        SCOPED_TRACE(h ? "FT232H" : "FT232R");
-        Device& chip = Plug(h ? Ft232h("FT9ZQ1") : Ft232r("A50285BI"));
-        FtdiBackend& cable = Opened();
-        cable.WriteByte(0x53);
-        ASSERT_NE(chip.outputs, 0);
-        EXPECT_FALSE(chip.serial_driver) << "taken from the serial driver while in use";
-        const std::size_t before = chip.controls.size();
-        cable.LetGo();
-        EXPECT_TRUE(chip.serial_driver) << "a serial port again";
-        const std::vector<ControlRequest> leaving = {
-            {kOut, kBitmode, static_cast<std::uint16_t>((h ? 0x02 : 0x04) << 8), 1},
-            {kOut, kBitmode, 0x0000, 1}};
-        EXPECT_EQ(
-            std::vector<ControlRequest>(chip.controls.begin() + static_cast<std::ptrdiff_t>(before),
-                                        chip.controls.end()),
-            leaving);
-        if (h) {
-            EXPECT_TRUE(EndsWith(chip.written, {0x80, 0x00, 0x00})) << "every pin an input";
+// However the cable is let go — the run over, an exchange that timed out with the chip still on
+// the bus, the program closing the port — no line of the cable is left driven: every pin an
+// input, RESET to the device's own reset circuit. The chip is a serial port again at once only
+// where its serial outputs (TXD, RTS#, DTR#) meet none of the cable's lines (the Arduino header);
+// on the other wirings TXD, RTS# or DTR# would drive SCK, MOSI, MISO or RESET, so the chip keeps
+// its inputs until it is plugged in anew. Either way the kernel's serial driver has the
+// interface back.
+TEST_F(LibftdiCable, NoCableLineIsLeftDrivenHoweverTheCableIsLetGo) {
+    struct Wiring {
+        const char* preset;
+        Device (*device)(const std::string&);
+        std::uint8_t mode_left;
+    } wirings[] = {
+        {"ft232r-isp", [](const std::string& s) { return Ft232r(s); }, 0x04},
+        {"arduino-ft232r", [](const std::string& s) { return Ft232r(s); }, 0x00},
+        {"ft232h", Ft232h, 0x02},
+        {"ft232h", Ft2232d, 0x02},
+    };
+    struct Ending {
+        const char* name;
+        void (*end)(FtdiBackend&, Device&);
+        bool bytes_out;  // the bytes still queued reach the chip before it is let go
+    } endings[] = {
+        {"the run over", [](FtdiBackend& cable, Device&) { cable.LetGo(); }, true},
+        {"the port closed", [](FtdiBackend& cable, Device&) { cable.Close(); }, true},
+        {"an exchange timed out",
+         [](FtdiBackend& cable, Device& chip) {
+             chip.faults.timeouts = 1 << 30;
+             EXPECT_EQ(cable.ReadByte(), 0xFF);
+             EXPECT_NE(cable.SelectedPortProblem().find("кабель не отвечает"), std::string::npos);
+             cable.LetGo();
+             chip.faults.timeouts = 0;
+             chip.starved = false;
+         },
+         false},
+    };
+    stall_limit_ = std::chrono::milliseconds(50);
+    for (const Wiring& w : wirings) {
+        const CableDefinition wiring = FindCablePreset(w.preset)->wiring;
+        std::uint8_t lines = 0;
+        for (const LineWiring& line : wiring.lines) {
+            if (line.line) lines = static_cast<std::uint8_t>(lines | 1u << *line.line);
         }
-        EXPECT_EQ(chip.target.received.size(), 1u) << "the byte written went out first";
-        EXPECT_EQ(chip.outputs, 0);
-        EXPECT_EQ(chip.mode, 0);
-        EXPECT_EQ(chip.handles, 0);
-        EXPECT_GE(TheBus().calls["libusb_release_interface"], 1);
-        ExpectEverythingGivenBack();
+        for (const Ending& ending : endings) {
+            Device device = w.device("A50285BI");
+            device.target.sck = *wiring.Of(CableLine::Sck).line;
+            device.target.mosi = *wiring.Of(CableLine::Mosi).line;
+            device.target.miso = *wiring.Of(CableLine::Miso).line;
+            device.target.loops.clear();
+            Device& chip = Plug(device);
+            SCOPED_TRACE(std::string(w.preset) + " on kind " +
+                         std::to_string(static_cast<int>(chip.kind)) + ", " + ending.name);
+            FtdiBackend& cable =
+                Cable(ParseCableFile(std::string("[ftdi]\npreset = ") + w.preset + "\n", "test"));
+            ASSERT_EQ(cable.PortCount(), 1);
+            cable.SelectPort(1);
+            cable.SetPin(kPinReset, false);
+            ASSERT_EQ(cable.SelectedPortProblem(), "");
+            ASSERT_NE(chip.outputs & lines, 0) << "driven while in use";
+            cable.WriteByte(0xAC);
+            cable.WriteByte(0x53);
+            ending.end(cable, chip);
+            EXPECT_EQ(chip.outputs & lines, 0) << "a line of the cable left driven";
+            EXPECT_EQ(chip.mode, w.mode_left);
+            // The last mode asked for, with every pin an input.
+            EXPECT_EQ(chip.Requests(kBitmode).back().value, w.mode_left << 8);
+            if (ending.bytes_out) {
+                EXPECT_EQ(chip.target.received, (std::vector<std::uint8_t>{0xAC, 0x53}));
+                if (w.mode_left == 0x02) {
+                    EXPECT_TRUE(EndsWith(chip.written, {0x80, 0x00, 0x00})) << "all inputs";
+                }
+            }
+            EXPECT_EQ(chip.handles, 0) << "closed";
+            EXPECT_GE(TheBus().calls["libusb_release_interface"], 1);
+            ExpectEverythingGivenBack();
+        }
     }
 }
-
 // What the user is told when the device cannot be had, for a device with a serial number and
 // one without (which libftdi opens without reading its strings first).
 TEST_F(LibftdiCable, ACableThatCannotBeOpenedSaysWhy) {
@@ -581,7 +641,8 @@ TEST_F(LibftdiCable, AnEngineOutOfStepIsRefusedForItsOwnReason) {
     EXPECT_EQ(cable.SelectedPortProblem(),
               "USB FT232H FT9ZQ1 «Single RS232-HS»: не переходит в режим программирования (нет "
               "ответа). Подключите кабель заново.");
-    EXPECT_EQ(chip.mode, 0) << "given back to serial mode";
+    EXPECT_EQ(chip.outputs, 0) << "every pin an input";
+    EXPECT_EQ(chip.handles, 0);
 }
 
 // A cable pulled out in the middle of a run: the reads answer high, the user is told, and letting
@@ -626,5 +687,103 @@ TEST_F(LibftdiCable, AChipThatStopsAnsweringIsGivenUpNotWaitedOnForEver) {
         chip.starved = false;
         cable.LetGo();
         ExpectEverythingGivenBack();
+    }
+}
+
+// An FT232AM or FT232BM shares the FT232R's product number but has no synchronous bit-bang: it is
+// listed under its own name (libftdi's: an AM without a serial number is a BM to it) with why it
+// cannot serve, and a run on it is refused for that reason without the device being opened.
+TEST_F(LibftdiCable, AnFt232amOrBmIsListedWithWhyItCannotServeAndNeverOpened) {
+    using usb_stand_in::ChipKind;
+    struct Case {
+        ChipKind kind;
+        const char* serial;
+        const char* name;
+    } cases[] = {
+        {ChipKind::Ft232bm, "FTBM0001", "USB FT232BM FTBM0001 «USB <-> Serial»"},
+        {ChipKind::Ft232am, "FTAM0001", "USB FT232AM FTAM0001 «USB <-> Serial»"},
+        {ChipKind::Ft232am, "", "USB FT232BM (без серийного номера, шина 1-3) «USB <-> Serial»"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device& older = Plug(OlderFt232(c.kind, c.serial));
+        Device& r = Plug(Ft232r("A50285BI", {4}));
+        FtdiBackend& cable = Cable();
+        ASSERT_EQ(cable.PortCount(), 2);
+        const std::string why =
+            std::string(c.name) + ": микросхема " + std::string(c.name).substr(4, 7) +
+            " не умеет синхронный bit-bang, без которого кабель не "
+            "программирует; нужен кабель на FT232R, FT232H, FT2232 или FT4232H.";
+        EXPECT_EQ(cable.Problems(), std::vector<std::string>{why});
+        int number = 0;
+        for (int i = 1; i <= 2; ++i) {
+            cable.SelectPort(static_cast<std::uint8_t>(i));
+            if (cable.PortName() == c.name) number = i;
+        }
+        ASSERT_NE(number, 0) << "listed under its own name";
+        cable.SelectPort(static_cast<std::uint8_t>(number));
+        cable.SetPin(kPinReset, true);
+        EXPECT_EQ(cable.SelectedPortProblem(), why);
+        EXPECT_TRUE(older.controls.empty()) << "not touched";
+        EXPECT_EQ(TheBus().calls["libusb_claim_interface"], 0);
+        cable.SelectPort(static_cast<std::uint8_t>(3 - number));
+        cable.SetPin(kPinReset, true);
+        EXPECT_EQ(cable.SelectedPortProblem(), "") << "the FT232R beside it serves";
+        EXPECT_FALSE(r.Requests(kBitmode).empty());
+        ExpectEverythingGivenBack();
+    }
+}
+
+// The search can be out of date (another adapter with the same serial number plugged in since):
+// the chip libftdi finds when it opens the device has the last word, and the device is given back
+// untouched.
+TEST_F(LibftdiCable, AnFt232bmFoundOnlyWhenOpenedIsRefusedAndGivenBackUntouched) {
+    Device& chip = Plug(Ft232r("A50285BI"));
+    FtdiBackend& cable = Cable();
+    ASSERT_EQ(cable.PortCount(), 1);
+    cable.SelectPort(1);
+    chip.kind = usb_stand_in::ChipKind::Ft232bm;
+    cable.SetPin(kPinReset, true);
+    EXPECT_EQ(cable.SelectedPortProblem(),
+              "USB FT232R A50285BI «FT232R USB UART»: микросхема FT232BM не умеет синхронный "
+              "bit-bang, без которого кабель не программирует; нужен кабель на FT232R, FT232H, "
+              "FT2232 или FT4232H.");
+    EXPECT_TRUE(chip.Requests(kBitmode).empty()) << "nothing driven";
+    EXPECT_EQ(chip.handles, 0);
+    EXPECT_TRUE(chip.serial_driver) << "a serial port still";
+}
+
+namespace {
+
+// A run through the real libftdi on the FT232R ISP adapter, interrupted by `signal_number`; the
+// stand-in says how the chip is left when the device is closed.
+void InterruptedRun(int signal_number) {
+    TheBus().Clear();
+    TheBus().Add(Ft232r("A50285BI"));
+    TheBus().on_close = [](const Device& d) {
+        std::fprintf(stderr, "closed: mode %d, driven %02x\n", d.mode, d.outputs);
+    };
+    ScopedPortLibrary binding(std::make_unique<FtdiBackend>(
+        CableFile{}, MakeLibftdiLibrary(kFtdiStallLimit, "/nonexistent-system-root")));
+    OpenTVicPort();
+    SetLPTNumber(1);
+    ReleaseCableOnInterrupt();
+    SetPin(kPinReset, false);
+    std::raise(signal_number);
+    SetPin(kPinSck, true);  // the run goes on until it next uses the port
+    std::fprintf(stderr, "still running\n");
+    std::exit(0);
+}
+
+}  // namespace
+
+// Ctrl+C or a kill in the middle of a run: the process ends by the signal, the cable closed first
+// with every pin an input (the chip kept out of its serial mode, whose TXD and RTS# would drive SCK
+// and MOSI).
+TEST(LibftdiCableDeathTest, AnInterruptedRunLetsTheCableGoFirst) {
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal_number);
+        EXPECT_EXIT(InterruptedRun(signal_number), ::testing::KilledBySignal(signal_number),
+                    "closed: mode 4, driven 00\n$");
     }
 }

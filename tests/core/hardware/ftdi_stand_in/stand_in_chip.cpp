@@ -1,7 +1,8 @@
-// The FTDI chip behind the stand-in USB layer: its modes as the vendor requests set them, the
-// synchronous bit-bang engine (a sample of the pins for every state written, taken before the
-// state goes out) and the serial engine's (MPSSE) commands the cable uses, with the target on
-// the pins.
+// The FTDI chip behind the stand-in USB layer: its modes as the vendor requests set them (a
+// serial port drives TXD, RTS# and DTR#; a bit mode drives the pins of its mask; closing the
+// device changes nothing), the synchronous bit-bang engine (a sample of the pins for every state
+// written, taken before the state goes out) and the serial engine's (MPSSE) commands the cable
+// uses, with the target on the pins.
 
 #include <cstdint>
 
@@ -13,7 +14,8 @@ namespace {
 
 constexpr std::uint8_t kSioReset = 0x00;
 constexpr std::uint8_t kSioSetBitmode = 0x0B;
-constexpr std::uint8_t kModeReset = 0x00, kModeMpsse = 0x02, kModeSyncBitbang = 0x04;
+constexpr std::uint8_t kModeReset = 0x00, kModeBitbang = 0x01, kModeMpsse = 0x02,
+                       kModeSyncBitbang = 0x04;
 constexpr std::uint16_t kPurgeToHost = 2;  // SIO_TCIFLUSH: what the chip holds for the host
 
 bool Bit(unsigned value, unsigned bit) {
@@ -58,13 +60,14 @@ void Drive(Device& d, std::uint8_t levels) {
     Settle(d, before);
 }
 
-// Inputs not held by the target float high (the chip's pull-ups).
-void Release(Device& d) {
+// The pins of `outputs` driven, to `levels`; inputs not held by the target float high (the
+// chip's pull-ups).
+void DriveOnly(Device& d, std::uint8_t outputs, std::uint8_t levels) {
     const std::uint8_t before = d.pins;
-    d.outputs = 0;
+    d.outputs = outputs;
     std::uint8_t pins = 0xFF;
     pins = WithBit(pins, d.target.miso, Bit(before, d.target.miso));
-    d.pins = pins;
+    d.pins = static_cast<std::uint8_t>((levels & outputs) | (pins & ~outputs));
     Settle(d, before);
 }
 
@@ -159,12 +162,20 @@ std::size_t MpsseCommandLength(const std::vector<std::uint8_t>& c) {
 
 void ChipControl(Device& d, const ControlRequest& request) {
     if (request.request == kSioSetBitmode) {
-        d.mode = static_cast<std::uint8_t>(request.value >> 8);
+        const auto mode = static_cast<std::uint8_t>(request.value >> 8);
+        const auto mask = static_cast<std::uint8_t>(request.value & 0xFF);
+        // The AM has no bit modes, the BM only the asynchronous bit-bang: others leave it as it is.
+        if (d.kind == ChipKind::Ft232am && mode != kModeReset) return;
+        if (d.kind == ChipKind::Ft232bm && mode != kModeReset && mode != kModeBitbang) return;
+        d.mode = mode;
         d.command.clear();
-        if (d.mode == kModeReset || d.mode == kModeMpsse) {
-            Release(d);
+        if (mode == kModeReset) {
+            // TXD idles high; RTS# and DTR# are high, neither asserted since libftdi's reset.
+            DriveOnly(d, kSerialOutputs, 0xFF);
+        } else if (mode == kModeMpsse) {
+            DriveOnly(d, mask, d.pins);
         } else {
-            d.outputs = static_cast<std::uint8_t>(request.value & 0xFF);
+            d.outputs = mask;
             Drive(d, d.pins);
         }
     } else if (request.request == kSioReset) {

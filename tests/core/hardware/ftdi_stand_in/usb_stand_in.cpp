@@ -62,9 +62,11 @@ struct ConfigHolder {
     libusb_endpoint_descriptor endpoints[2]{};
 };
 
+// Without power the chip drives nothing.
 void Unplug(Device& d) {
     d.present = false;
     d.claimed = false;
+    d.outputs = 0;
 }
 
 // Data to the host: whole packets, each headed by the two status bytes, the last one short.
@@ -172,6 +174,7 @@ void Bus::Clear() {
     transfers_alive = 0;
     configs_alive = 0;
     init_error = 0;
+    on_close = nullptr;
 }
 
 Device& Bus::Find(const std::string& serial) {
@@ -339,6 +342,7 @@ void LIBUSB_CALL libusb_close(libusb_device_handle* dev_handle) {
     --d.handles;
     if (d.handles == 0) d.claimed = false;
     delete dev_handle;
+    if (TheBus().on_close) TheBus().on_close(d);
 }
 
 int LIBUSB_CALL libusb_get_string_descriptor_ascii(libusb_device_handle* dev_handle,

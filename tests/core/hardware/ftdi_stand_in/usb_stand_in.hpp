@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,9 +57,15 @@ struct Target {
     int bits = 0;
 };
 
-// The FT2232D's serial engine runs on a fixed 6 MHz and takes none of the H series' clock
-// commands (divide-by-5, adaptive and three-phase clocking): it answers them as bad commands.
-enum class ChipKind { Ft232r, Ft232h, Ft2232d };
+// The FT2232D's serial engine runs on a fixed clock, SCK = 12 MHz / ((1 + divisor) × 2) (FTDI's
+// AN_108; libftdi's header says the same), and takes none of the H series' clock commands
+// (divide-by-5, adaptive and three-phase clocking): it answers them as bad commands. The FT232AM
+// and FT232BM share the FT232R's product number and have no synchronous bit-bang.
+enum class ChipKind { Ft232r, Ft232h, Ft2232d, Ft232am, Ft232bm };
+
+// As a serial port the chip drives TXD, RTS# and DTR# (bits 0, 2 and 4 of its first channel),
+// RTS# and DTR# high while not asserted.
+inline constexpr std::uint8_t kSerialOutputs = 0x15;
 
 struct Device {
     ChipKind kind = ChipKind::Ft232r;
@@ -84,13 +91,13 @@ struct Device {
     bool serial_driver = true;
     bool auto_detach = false;
     int refs = 0;
-    std::uint8_t mode = 0;              // the bit mode (0: serial)
-    std::uint8_t outputs = 0;           // pins driven
-    std::uint8_t pins = 0xFF;           // levels on the pins
-    std::uint16_t divisor = 0;          // MPSSE clock divisor
-    bool divide_by_5 = true;            // MPSSE master clock 12 MHz (60 MHz with it off)
-    std::deque<std::uint8_t> answer;    // bytes waiting to be read
-    std::vector<std::uint8_t> command;  // an MPSSE command not yet whole
+    std::uint8_t mode = 0;                  // the bit mode (0: serial)
+    std::uint8_t outputs = kSerialOutputs;  // pins driven
+    std::uint8_t pins = 0xFF;               // levels on the pins
+    std::uint16_t divisor = 0;              // MPSSE clock divisor
+    bool divide_by_5 = true;                // MPSSE master clock 12 MHz (60 MHz with it off)
+    std::deque<std::uint8_t> answer;        // bytes waiting to be read
+    std::vector<std::uint8_t> command;      // an MPSSE command not yet whole
     // Reads answered with the status bytes alone since the last byte written: a read the chip
     // will never answer, once too many. The device then leaves the bus, so that a test fails
     // instead of waiting for ever.
@@ -98,10 +105,26 @@ struct Device {
     bool starved = false;
 
     std::uint16_t Product() const {
-        return kind == ChipKind::Ft232r ? 0x6001 : kind == ChipKind::Ft232h ? 0x6014 : 0x6010;
+        return kind == ChipKind::Ft232h ? 0x6014 : kind == ChipKind::Ft2232d ? 0x6010 : 0x6001;
     }
     std::uint16_t BcdDevice() const {
-        return kind == ChipKind::Ft232r ? 0x0600 : kind == ChipKind::Ft232h ? 0x0900 : 0x0500;
+        switch (kind) {
+            case ChipKind::Ft232h:
+                return 0x0900;
+            case ChipKind::Ft2232d:
+                return 0x0500;
+            case ChipKind::Ft232am:
+                return 0x0200;
+            case ChipKind::Ft232bm:
+                return 0x0400;
+            default:
+                return 0x0600;
+        }
+    }
+    // SCK's half period in the serial engine at its present divisor and clock (µs).
+    double SckHalfPeriodUs() const {
+        const bool fixed_clock = kind == ChipKind::Ft2232d;
+        return (1.0 + divisor) / (fixed_clock || divide_by_5 ? 12.0 : 60.0);
     }
     std::uint16_t PacketSize() const { return kind == ChipKind::Ft232h ? 512 : 64; }
     // Vendor requests of this kind (bRequest), in order.
@@ -116,6 +139,8 @@ struct Bus {
     int transfers_alive = 0;  // libusb_alloc_transfer less libusb_free_transfer
     int configs_alive = 0;    // config descriptors handed out and not freed
     int init_error = 0;       // libusb_init answers it
+    // Told of every device handle closed, with the device as it is left.
+    std::function<void(const Device&)> on_close;
 
     Device& Add(Device device);
     // Forgets every device and count.
