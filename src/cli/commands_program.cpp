@@ -93,15 +93,16 @@ struct SequenceReach {
     const char* models;
     bool reads_signature;
     bool reads_fuses_and_lock_back;
+    bool has_fuse_high;
     bool has_eeprom;
 };
 
 constexpr SequenceReach kSequences[] = {
-    {ChipType::ATmega8, "QV710, DORIMEN", true, true, true},
-    {ChipType::ATtiny26, "QIREL", true, true, true},
-    {ChipType::AT90LS4433, "KRV", true, false, true},
-    {ChipType::ATmega161, "Frastoven", true, false, true},
-    {ChipType::AT89S53, "Velkar, ZOZVelkar", false, false, false},
+    {ChipType::ATmega8, "QV710, DORIMEN", true, true, true, true},
+    {ChipType::ATtiny26, "QIREL", true, true, true, true},
+    {ChipType::AT90LS4433, "KRV", true, true, false, true},
+    {ChipType::ATmega161, "Frastoven", true, true, false, true},
+    {ChipType::AT89S53, "Velkar, ZOZVelkar", false, false, false, false},
 };
 
 const SequenceReach* ReachOf(const TDevices& model) {
@@ -118,6 +119,8 @@ std::vector<std::string> FaultsNotMet(const SequenceReach& s) {
     if (!s.reads_signature) faults.push_back("signature=");
     if (!s.reads_fuses_and_lock_back) {
         faults.insert(faults.end(), {"wrong-fuse", "wrong-fuse-high", "wrong-lock"});
+    } else if (!s.has_fuse_high) {
+        faults.emplace_back("wrong-fuse-high");
     }
     return faults;
 }
@@ -168,6 +171,8 @@ const char* ProgramUsage() {
             if (!s.reads_signature) notes.push_back("сигнатура не читается");
             if (!s.reads_fuses_and_lock_back) {
                 notes.push_back("fuse- и lock-биты обратно не читаются");
+            } else if (!s.has_fuse_high) {
+                notes.push_back("старшего байта fuse-битов нет");
             }
             if (!s.has_eeprom) notes.push_back("EEPROM нет");
             std::string line = std::string(s.models) + " (" + hardware::ChipName(s.chip) + "): ";

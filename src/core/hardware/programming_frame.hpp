@@ -94,19 +94,20 @@ ProgrammingResult ErasedAfterDifference(Chip& chip) {
 template <typename Chip, typename Reenter, typename WriteAgain, typename Differences>
 ProgrammingResult ConfirmClosingWrites(Chip& chip, ProgrammingResult success, Reenter&& reenter,
                                        WriteAgain&& write_again, Differences&& differences) {
-    std::string found;
-    bool answers = true;
-    for (int attempt = 0; attempt < kClosingWriteTries && answers; ++attempt) {
-        if (attempt > 0) write_again();
+    for (int attempt = 1;; ++attempt) {
         chip.LeaveProgramming();
-        answers = reenter();
+        const bool answers = reenter();
+        const std::string found = answers ? differences() : kNoAnswerAfterClosingWrites;
+        // What a cable that has come off reads proves nothing either way: the cable first.
         if (!LoopBackIntact()) return kCableLost;
-        found = answers ? differences() : kNoAnswerAfterClosingWrites;
         if (found.empty()) return success;
+        if (!answers || attempt == kClosingWriteTries) {
+            CurrentLinkReport().closing_difference = found;
+            if (answers) chip.ChipErase();
+            return kWriteError;
+        }
+        write_again();
     }
-    CurrentLinkReport().closing_difference = found;
-    if (answers) chip.ChipErase();
-    return kWriteError;
 }
 
 // The AVRs' closing writes confirmed: the driver's fuse and lock bytes (kept by the sequence,

@@ -241,8 +241,7 @@ TEST(CliOutputSafety, ProgramHelpSaysWhichFaultsEachSequenceCanMeet) {
     const std::string help = RunCli({"program", "--help"}).out;
     for (const char* line :
          {"  QV710, DORIMEN (ATmega8): все опции меняют исход\n",
-          "  KRV (AT90LS4433): fuse- и lock-биты обратно не читаются; не меняют исход:\n"
-          "      wrong-fuse, wrong-fuse-high, wrong-lock\n",
+          "  KRV (AT90LS4433): старшего байта fuse-битов нет; не меняют исход: wrong-fuse-high\n",
           "  Velkar, ZOZVelkar (AT89S53): сигнатура не читается, fuse- и lock-биты обратно не\n"
           "      читаются, EEPROM нет; не меняют исход: signature=, wrong-fuse, wrong-fuse-high,\n"
           "      wrong-lock; stuck-eeprom неприменима\n"}) {
@@ -253,8 +252,9 @@ TEST(CliOutputSafety, ProgramHelpSaysWhichFaultsEachSequenceCanMeet) {
         const char* fault;
         bool met;
     } runs[] = {
-        {"KRV", "wrong-fuse", false},        {"KRV", "wrong-lock", false},
-        {"FrastovenA", "wrong-lock", false}, {"Velkar", "signature=1E9307", false},
+        {"KRV", "wrong-fuse", true},         {"KRV", "wrong-lock", true},
+        {"KRV", "wrong-fuse-high", false},   {"FrastovenA", "wrong-lock", true},
+        {"Velkar", "signature=1E9307", false},
         {"Velkar", "wrong-lock", false},     {"KRV", "signature=1E9307", true},
         {"QIREL", "wrong-fuse", true},       {"DORIMEN", "wrong-fuse-high", true},
         {"QV710P001", "wrong-lock", true},

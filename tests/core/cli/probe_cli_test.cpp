@@ -14,7 +14,8 @@ TEST(CliProbe, SaysWhatChipAnswersAtWhatSpeedAndWhetherItFitsTheModel) {
         {{"--new", "DORIMEN", "--port", "sim"},
          0,
          {"Микросхема ответила: полупериод SCK 3 мкс", "Сигнатура: 1E 93 07 — ATmega8\n",
-          "Fuse: 0x", "Fuse high: 0x", "Lock: 0x", "Подходит модели DORIMEN."}},
+          "Fuse-биты: 0x", "Fuse-биты старшего байта: 0x", "Lock-биты: 0x",
+          "Подходит модели DORIMEN."}},
         {{"--new", "FrastovenA", "--port", "sim"}, 0, {"Сигнатура: 1E 94 01 — ATmega161\n"}},
         {{"--new", "KRV", "--port", "sim:chip=ATmega8"},
          0,
@@ -39,7 +40,27 @@ TEST(CliProbe, SaysWhatChipAnswersAtWhatSpeedAndWhetherItFitsTheModel) {
          {"Сигнатура: 00 01 02 — сигнатура скрыта", "Подходит модели KRV."}},
         {{"--new", "DORIMEN", "--port", "sim:state=programmed"},
          0,
-         {"Fuse: 0x3F\n", "Fuse high: 0xDF\n", "Lock: 0x3C\n"}},
+         {"Fuse-биты: 0x3F\n", "Fuse-биты старшего байта: 0xDF\n", "Lock-биты: 0x3C\n"}},
+        // Every AVR tells its fuse and lock bits, also the locked AT90LS4433 that hides its
+        // signature, and the ATmega161.
+        {{"--new", "KRV", "--port", "sim:state=programmed"},
+         0,
+         {"Fuse-биты: 0xC2\n", "Lock-биты: 0xF9\n"}},
+        {{"--new", "FrastovenA", "--port", "sim:state=programmed"},
+         0,
+         {"Fuse-биты: 0xC5\n", "Lock-биты: 0xFC\n"}},
+        // A Velkar chip its own run locked reads nothing back, and answers all the same.
+        {{"--new", "Velkar", "--port", "sim:state=programmed"},
+         0,
+         {"заблокирована (lock-биты запрещают чтение; сигнатуры у AT89S53 нет)"}},
+        // The phase asked for is the probe's, not that of the run that prepared the chip.
+        {{"--new", "QIREL", "--port", "sim:state=programmed,clock=8000000", "--sck", "0.5"},
+         0,
+         {"полупериод SCK 0.5 мкс", "Fuse-биты: 0xE1\n"}},
+        // Too fast for a new chip's 1 MHz: said as a speed, not as an empty socket.
+        {{"--new", "QIREL", "--port", "sim", "--sck", "0.5"},
+         1,
+         {"Полупериод SCK 0.5 мкс задан короче безопасного для этой микросхемы (3 мкс)"}},
         // The Dorimen's fuses select the board's crystal; without it the chip has no clock.
         {{"--new", "DORIMEN", "--port", "sim:state=programmed,no-crystal"},
          1,

@@ -42,7 +42,14 @@ TEST(CliProgram, InjectedFaultsGiveTheirMessageAndExitOne) {
         {"Velkar", "sim:stuck-flash=0x100", "Ошибка записи."},
         {"QIREL", "sim:wrong-lock", "Ошибка записи."},
         {"QV710U001", "sim:wrong-fuse-high", "Ошибка записи."},
-        {"KRV", "sim:pull=3000", "Ошибка записи."},
+        // Found at the verification: the cable's loop-back is looked at before anything else.
+        {"KRV", "sim:pull=3000",
+         "Проверьте подключение кабеля программирования.\nКабель отключился во время "
+         "программирования"},
+        {"KRV", "sim:wrong-fuse", "Ошибка записи.\nПрограммирование прервано.\nМикросхема не "
+                                  "подтвердила fuse- и lock-биты: fuse-биты: записано 0xA2, "
+                                  "прочитано 0xC3."},
+        {"FrastovenA", "sim:wrong-lock", "Ошибка записи."},
         {"KRV", "sim:ports=2,cable-port=2", "Проверьте подключение кабеля программирования."},
     };
     for (const Row& row : rows) {
@@ -75,7 +82,11 @@ TEST(CliProgram, SimulatedClockPinTimeAndStateDecideTheRun) {
         {"Velkar", "sim:state=programmed", 0, ""},
         // Programmed before, the Dorimen chip runs on the board's crystal: without it, nothing.
         {"DORIMEN", "sim:state=programmed,no-crystal", 1, "Не удается начать программирование."},
-        {"DORIMEN", "sim:no-crystal", 0, ""},  // a new chip runs on its own oscillator
+        // A new chip runs on its own oscillator until the fuses the run writes select the
+        // crystal that is not there: the chip can no longer confirm them.
+        {"DORIMEN", "sim:no-crystal", 1,
+         "Ошибка записи.\nПрограммирование прервано.\nМикросхема не подтвердила fuse- и "
+         "lock-биты: после записи fuse- и lock-битов микросхема не отвечает"},
         // A locked AT90LS4433 hides its signature until the lock is erased away.
         {"KRV", "sim:state=programmed", 0, ""},
     };

@@ -157,7 +157,7 @@ TEST(SimChip, At90ls4433WritesWordByWord) {
 
 TEST(SimChip, At90ls4433ReadsItsFusesAndLocksInItsOwnLayout) {
     ChipFaults faults;
-    faults.wrong_read_backs.push_back({ConfigByte::Lock, 0x02});
+    faults.wrong_read_backs.push_back({ConfigByte::Lock, 0x01});  // its lowest lock bit, bit 1
     for (const bool wrong_lock : {false, true}) {
         SimulationSession session(ChipType::AT90LS4433, wrong_lock ? faults : ChipFaults{});
         TAT90LS4433 chip;

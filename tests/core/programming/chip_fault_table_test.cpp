@@ -110,7 +110,8 @@ TEST(ChipFaultTable, ClockAndTimingFaultsAsTheChipShowsThem) {
 }
 
 // A new Dorimen chip runs on its internal oscillator, so a board without its crystal programs
-// well; the fuses the run writes select the crystal, and from then on the chip has no clock.
+// well; the fuses the run writes select the crystal, and from then on the chip has no clock: it
+// cannot confirm its fuse and lock bits, and the run says so instead of success.
 TEST(ChipFaultTable, ANewDorimenChipProgramsWithoutACrystalAndThenStops) {
     vertanum::testing::Models models;
     TDevices& model = models.New(kDorimen);
@@ -118,7 +119,9 @@ TEST(ChipFaultTable, ANewDorimenChipProgramsWithoutACrystalAndThenStops) {
     faults.no_crystal = true;
     SimulationSession session(ChipType::ATmega8, faults);
     SilentProgress progress;
-    EXPECT_EQ(model.ProgramDevice(progress, 1), 1);
+    ResetLinkReport();
+    EXPECT_EQ(model.ProgramDevice(progress, 1), kWriteError);
+    EXPECT_EQ(CurrentLinkReport().closing_difference, kNoAnswerAfterClosingWrites);
     EXPECT_TRUE(session.Chip().Flash() == model.FirmwareImage);
     EXPECT_EQ(session.Chip().ClockHz(), 0.0);
     TATMEGA8 chip;

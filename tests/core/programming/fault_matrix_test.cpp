@@ -65,8 +65,9 @@ enum class ChipState {
 struct Outcome {
     std::int32_t run;                      // ProgrammingRun
     std::optional<std::int32_t> sequence;  // ProgramDevice, when it ran
-    const char* message;
+    std::string message;  // the run's one message, or how it begins where more lines follow
     ChipState chip;
+    bool message_continues = false;
 };
 
 // A bit stuck at the level opposite to what the image holds there: stuck high where the image
@@ -98,17 +99,25 @@ std::vector<std::uint8_t> ErasedWith(std::size_t size, ChipMemory memory,
     return bytes;
 }
 
-// A socket that answers nothing reads all ones: the cause is said below the result's message.
+// A socket that answers nothing reads all ones: the cause is said below the result's message;
+// an AVR link that slowed down as far as it may also says that a slower chip may be there.
 const std::string kNoAnswerAllOnes = std::string(kNoAnswerMessage) + "\r" + kCauseAllOnes;
+const std::string kSlowedAllOnes = kNoAnswerAllOnes +
+                                   "\rСвязь замедлялась до предела (полупериод SCK 24 мкс (до 21 "
+                                   "кГц)): если микросхема на месте и питается";
+const std::string kCableLostText =
+    std::string(kCheckCableMessage) + "\r" + kCableLostDuringRun;
 
-Outcome Expected(const FamilyFacts& f, Fault fault) {
+// `loop_back`: the cable can tell that it has come off.
+Outcome Expected(const FamilyFacts& f, Fault fault, bool loop_back) {
     const bool velkar = f.family == Family::Velkar;
     switch (fault) {
         case Fault::NoCable:
             return {-1, std::nullopt, kCheckCableMessage, ChipState::Untouched};
         case Fault::NoChip:
         case Fault::NoEcho:
-            return {-1, kNoAnswer, kNoAnswerAllOnes.c_str(), ChipState::Untouched};
+            if (velkar) return {-1, kNoAnswer, kNoAnswerAllOnes, ChipState::Untouched};
+            return {-1, kNoAnswer, kSlowedAllOnes, ChipState::Untouched, true};
         case Fault::OtherSignature:
             // The Velkar sequence reads no device code.
             if (velkar) return {1, f.success, kSuccessMessage, ChipState::Programmed};
@@ -119,10 +128,17 @@ Outcome Expected(const FamilyFacts& f, Fault fault) {
             return {-1, kWriteError, kWriteErrorMessage, ChipState::Erased};
         case Fault::WrongFuseReadBack:
         case Fault::WrongLockReadBack:
-            if (f.reads_fuses) return {-1, kWriteError, kWriteErrorMessage, ChipState::Erased};
-            return {1, f.success, kSuccessMessage, ChipState::Programmed};
+            if (!f.reads_fuses) return {1, f.success, kSuccessMessage, ChipState::Programmed};
+            // The chip could not confirm the byte: the run says which, and what was read.
+            return {-1, kWriteError,
+                    std::string(kWriteErrorMessage) + "\r" + kClosingWritesUnconfirmed + ": " +
+                        (fault == Fault::WrongFuseReadBack ? kFuseBitsName : kLockBitsName) +
+                        ": записано 0x",
+                    ChipState::Erased, true};
         case Fault::CablePulled:
-            return {-1, kWriteError, kWriteErrorMessage, ChipState::Partly};
+            // Nothing is sent after the loop-back broke off; a cable without one cannot know.
+            if (!loop_back) return {-1, kWriteError, kWriteErrorMessage, ChipState::Partly};
+            return {-1, kCableLost, kCableLostText, ChipState::Partly};
     }
     return {};
 }
@@ -223,7 +239,7 @@ void RunFaultMatrix(bool loop_back = true) {
             auto bench = BenchFor(fault, f, model);
             if (!bench) continue;
             ++cases;
-            const Outcome expected = Expected(f, fault);
+            const Outcome expected = Expected(f, fault, loop_back);
 
             Session session(bench->chip ? std::optional<ChipType>(f.chip) : std::nullopt,
                             bench->faults, bench->cable);
@@ -246,7 +262,13 @@ void RunFaultMatrix(bool loop_back = true) {
             RecordingMessages run_messages;
             RecordingFrontEnd front_end;
             EXPECT_EQ(ProgrammingRun(model, display, 1, run_messages, front_end), expected.run);
-            EXPECT_EQ(run_messages.Texts(), std::vector<std::string>{expected.message});
+            ASSERT_EQ(run_messages.Texts().size(), 1u);
+            if (expected.message_continues) {
+                EXPECT_EQ(run_messages.Texts()[0].rfind(expected.message, 0), 0u)
+                    << run_messages.Texts()[0];
+            } else {
+                EXPECT_EQ(run_messages.Texts()[0], expected.message);
+            }
             EXPECT_TRUE(models.messages.shown.empty()) << models.messages.Texts()[0];
             EXPECT_EQ(display.statuses.empty() ? "" : display.status,
                       expected.sequence ? kIdleStatus : "");

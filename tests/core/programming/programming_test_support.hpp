@@ -91,14 +91,14 @@ struct FamilyFacts {
 inline const std::vector<FamilyFacts>& Families() {
     using hardware::ChipType;
     static const std::vector<FamilyFacts> facts = {
-        {Family::KRV, "KRV", 7, ChipType::AT90LS4433, 1, 4604, 4608, 4608, false, 0xC2, -1, 0xF9},
+        {Family::KRV, "KRV", 7, ChipType::AT90LS4433, 1, 4604, 4608, 4608, true, 0xC2, -1, 0xF9},
         {Family::QV710, "QV710", 0, ChipType::ATmega8, 1, 288, 288, 0, true, 0x31, 0xCF, 0xFC},
         {Family::Qirel, "Qirel", 21, ChipType::ATtiny26, 1, 144, 144, 144, true, 0xE1, 0xF7, 0xFC},
         {Family::Velkar, "Velkar", 8, ChipType::AT89S53, 12289, 24574, 24576, 24576, false, -1, -1,
          0x1F},
         {Family::Dorimen, "Dorimen", 15, ChipType::ATmega8, 1, 288, 288, 288, true, 0x3F, 0xDF,
          0xFC},
-        {Family::Frastoven, "Frastoven", 18, ChipType::ATmega161, 2, 544, 544, 544, false, 0xC5, -1,
+        {Family::Frastoven, "Frastoven", 18, ChipType::ATmega161, 2, 544, 544, 544, true, 0xC5, -1,
          0xFC},
     };
     return facts;

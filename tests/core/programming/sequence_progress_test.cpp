@@ -117,15 +117,15 @@ TEST(SequenceProgress, FrastovenWritesEachPageTwiceAtOffsets47And63) {
 }
 
 // The Dorimen chip is erased twice, each time after programming mode has been entered anew;
-// the QV710 once without leaving programming mode. KRV and Frastoven, whose last writes cannot be
-// read back, ask the chip for its echo once more at the end.
+// the QV710 once without leaving programming mode. Every sequence enters programming mode once
+// more after its closing fuse and lock writes, to read them back.
 TEST(SequenceProgress, ErasesAndReentriesAsEachSequenceHasThem) {
     struct Row {
         int position;
         std::size_t erases;
         std::size_t enables;
     };
-    const Row rows[] = {{15, 2, 4}, {0, 1, 1}, {7, 1, 3}, {21, 1, 2}, {18, 1, 3}, {8, 2, 3}};
+    const Row rows[] = {{15, 2, 5}, {0, 1, 2}, {7, 1, 3}, {21, 1, 3}, {18, 1, 3}, {8, 2, 4}};
     for (const Row& r : rows) {
         vertanum::testing::Models models;
         TDevices& model = models.New(r.position);

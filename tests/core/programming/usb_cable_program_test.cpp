@@ -178,19 +178,23 @@ Shape ShapeOf(const SpiTrace& trace, double phase_us) {
 
 // The byte path sends each instruction whole and makes the same clock edges as the parallel
 // cable; the host waits on the USB only for a batch of answers, a pin operation or a long queue.
+// (The AT89S53's writes all end in their typical time here: a slow one takes another course on
+// each cable.)
 TEST(UsbCableRun, TheHostWaitsOnTheUsbOnlyForAnswersWithTheParallelCablesClockEdges) {
+    ChipFaults steady;
+    steady.slow_write_one_in = 0;
     for (const FamilyFacts& facts : Families()) {
         SCOPED_TRACE(facts.name);
         vertanum::testing::Models models;
         TDevices& model = models.New(facts.position);
         std::uint64_t lpt_bytes = 0;
         {
-            SimulationSession session(facts.chip);
+            SimulationSession session(facts.chip, steady);
             RecordingDisplay display;
             ASSERT_EQ(model.ProgramDevice(display, 1), facts.success);
             lpt_bytes = session.Cable().BytesClocked();
         }
-        FtdiSimulationSession session(facts.chip);
+        FtdiSimulationSession session(facts.chip, steady);
         SpiTrace trace;
         std::uint64_t transfers = 0;
         {

@@ -259,9 +259,10 @@ void SimulatedChip::EraseEeprom() {
     }
 }
 
-std::uint8_t SimulatedChip::ReadBack(ConfigByte which, std::uint8_t value) const {
+std::uint8_t SimulatedChip::ReadBack(ConfigByte which, std::uint8_t value,
+                                     std::uint8_t lowest_bit) const {
     for (const auto& w : faults_.wrong_read_backs) {
-        if (w.which == which) value = static_cast<std::uint8_t>(value ^ w.xor_mask);
+        if (w.which == which) value = static_cast<std::uint8_t>(value ^ (w.xor_mask * lowest_bit));
     }
     return value;
 }

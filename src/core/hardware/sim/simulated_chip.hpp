@@ -25,7 +25,8 @@ struct StuckBit {
     bool level = false;
 };
 
-// A fuse or lock byte that reads back with these bits inverted.
+// A fuse or lock byte that reads back with these bits inverted, counted from the lowest bit the
+// chip has in that byte (the AT90S4433's lock bits stand in bits 2 and 1: 0x01 inverts bit 1).
 struct WrongReadBack {
     ConfigByte which = ConfigByte::Fuse;
     std::uint8_t xor_mask = 0x01;
@@ -136,7 +137,9 @@ class SimulatedChip {
     void StoreEeprom(std::uint32_t address, std::uint8_t value);
     void EraseFlash();
     void EraseEeprom();
-    std::uint8_t ReadBack(ConfigByte which, std::uint8_t value) const;
+    // `value` as read, with the read-back faults of `which`; `lowest_bit` is the lowest bit the
+    // chip has in that byte.
+    std::uint8_t ReadBack(ConfigByte which, std::uint8_t value, std::uint8_t lowest_bit = 1) const;
 
     ChipFaults faults_;
     bool enabled_ = false;
