@@ -157,3 +157,36 @@ TEST(CliProgram, ARealPortThatIsNotThereFails) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("9"), std::string::npos) << r.err;
 }
+
+// show-state: what the simulated chip holds after the run, success or not, one item a line on
+// stdout, each only where the chip has it.
+TEST(CliProgram, ShowStateTellsWhatTheSimulatedChipHolds) {
+    struct Row {
+        const char* model;
+        const char* port;
+        int exit_code;
+        std::string state;
+    } rows[] = {
+        {"KRV", "sim:show-state", 0,
+         "состояние: сигнатура 1E 92 03\nсостояние: fuse C2\nсостояние: lock F9\n"
+         "состояние: память программ совпадает\nсостояние: EEPROM совпадает\n"},
+        {"DORIMEN", "sim:show-state", 0,
+         "состояние: сигнатура 1E 93 07\nсостояние: fuse 3F\nсостояние: fuse high DF\n"
+         "состояние: lock FC\nсостояние: память программ совпадает\n"
+         "состояние: EEPROM совпадает\n"},
+        {"Velkar", "sim:show-state", 0,
+         "состояние: lock 1F\nсостояние: память программ совпадает\n"},
+        // A failed verification leaves the chip erased: its program differs from the start (the
+        // console's factory EEPROM is all erased bytes, which an erased chip holds too).
+        {"FrastovenA", "sim:stuck-flash=0x100,show-state", 1,
+         "состояние: сигнатура 1E 94 01\nсостояние: fuse DA\nсостояние: lock FF\n"
+         "состояние: память программ отличается с 0x0000\nсостояние: EEPROM совпадает\n"},
+    };
+    for (const Row& row : rows) {
+        auto r = RunCli({"program", "--new", row.model, "--port", row.port});
+        EXPECT_EQ(r.exit_code, row.exit_code) << row.model << "\n" << r.err;
+        const auto at = r.out.find("состояние: ");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.substr(at), row.state) << row.model;
+    }
+}

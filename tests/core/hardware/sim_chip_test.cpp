@@ -6,6 +6,7 @@
 #include "hardware/chips/atmega8.hpp"
 #include "hardware/chips/attiny26.hpp"
 #include "hardware/simulated_cable.hpp"
+#include "hardware/simulated_ftdi.hpp"
 #include "hardware_test_support.hpp"
 
 using namespace vertanum;
@@ -205,6 +206,55 @@ TEST(SimChip, At89s53WritesReadsErasesAndLocks) {
     EXPECT_EQ(session.Chip().Flash()[0x2ABC], 0xFF);
     chip.LeaveProgramming();
     EXPECT_FALSE(session.Chip().ProgrammingEnabled());
+}
+
+// The AT89S53's writes take their own time, one in fifty longer than the datasheet's typical
+// 2.5 ms: a fixed wait of 2500 counts (2.75 ms) loses the byte after such a write, which came
+// while the chip was busy; a write ended by the chip's DATA polling loses none, on the parallel
+// cable and on USB alike, and never sends into a busy chip where the reads answer at once.
+TEST(SimChip, At89s53WritesEndOnDataPollingWhereAFixedWaitLosesBytes) {
+    constexpr std::uint16_t kBytes = 2048;
+    std::vector<std::uint8_t> data(kBytes);
+    for (std::uint16_t a = 0; a < kBytes; ++a) data[a] = Pattern(a);
+    const auto lost = [&](const SimulatedChip& c) {
+        int bytes = 0;
+        for (std::uint16_t a = 0; a < kBytes; ++a) bytes += c.Flash()[a] != data[a] ? 1 : 0;
+        return bytes;
+    };
+    {
+        SimulationSession session(ChipType::AT89S53);
+        TAT89S53 chip;
+        Open(chip);
+        chip.EnterProgramming();
+        chip.ChipErase();
+        for (std::uint16_t a = 0; a < kBytes; ++a) {
+            chip.SPI.WriteByte(TAT89S53::AddressByte(a, 0x02));
+            chip.SPI.WriteByte(static_cast<std::uint8_t>(a & 0xFF));
+            chip.SPI.WriteByte(data[a]);
+            chip.SPI.Wait(2500);
+        }
+        EXPECT_GT(lost(session.Chip()), 0);
+        EXPECT_GT(session.Chip().IgnoredWhileBusy(), 0u);
+    }
+    {
+        SimulationSession session(ChipType::AT89S53);
+        TAT89S53 chip;
+        Open(chip);
+        chip.EnterProgramming();
+        chip.ChipErase();
+        chip.WriteFlashBytes(0, data.data(), kBytes);
+        EXPECT_EQ(lost(session.Chip()), 0);
+        EXPECT_EQ(session.Chip().IgnoredWhileBusy(), 0u);
+    }
+    {
+        FtdiSimulationSession session(ChipType::AT89S53);
+        TAT89S53 chip;
+        Open(chip);
+        chip.EnterProgramming();
+        chip.ChipErase();
+        for (std::uint16_t a = 0; a < kBytes; a += 64) chip.WriteFlashBytes(a, &data[a], 64);
+        EXPECT_EQ(lost(session.Chip()), 0);
+    }
 }
 
 TEST(SimChip, WaitsShorterThanTheChipsWriteTimesLoseWrites) {
