@@ -13,6 +13,8 @@ packages=(
     strace  # the save-integrity tests stop a save at each of its system calls
     # The Debian package (tools/package) and its checks (packaging/tests/check-package)
     dpkg-dev file lintian appstream desktop-file-utils
+    devscripts  # hardening-check
+    man-db locales  # the manual pages read in C, C.UTF-8 and ru_RU.UTF-8
     libftdi1-dev
     libusb-1.0-0-dev  # the USB cable's tests stand in for libusb below the real libftdi
 )
