@@ -31,6 +31,20 @@ vertanum_dpkg_buildflags(CPPFLAGS preprocessor_flags)
 vertanum_dpkg_buildflags(CXXFLAGS compiler_flags)
 vertanum_dpkg_buildflags(LDFLAGS linker_flags)
 
+# Stack clash protection and control-flow protection (branch targets marked for the CPU): the
+# dpkg-buildflags of Debian 13 adds them with every hardening feature, that of Debian 12 not yet,
+# and hardening-check asks for them. Each where this compiler and processor have it.
+include(CheckCXXCompilerFlag)
+foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
+    string(MAKE_C_IDENTIFIER "VERTANUM_HAS${flag}" supported)
+    if(NOT flag IN_LIST compiler_flags)
+        check_cxx_compiler_flag(${flag} ${supported})
+        if(${supported})
+            list(APPEND compiler_flags ${flag})
+        endif()
+    endif()
+endforeach()
+
 # glibc's checked functions need optimisation (without it the headers warn, an error here), and
 # under AddressSanitizer they would hide the calls it checks itself.
 set(checked_functions "$<AND:$<NOT:$<CONFIG:Debug>>,$<NOT:$<BOOL:${VERTANUM_SANITIZE}>>>")

@@ -1,6 +1,6 @@
-# What the Debian package adds to `cmake --install` (manual pages, shell completion, cable access
+# What the Debian packages add to `cmake --install` (manual pages, shell completion, cable access
 # rules, AppStream metadata, icons in every size, copyright and changelog) and how CPack builds
-# the package (tools/package).
+# the two packages (tools/package). Each install rule names its package: cli or app.
 include(GNUInstallDirs)
 
 set(VERTANUM_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
