@@ -32,8 +32,9 @@ vertanum_dpkg_buildflags(CXXFLAGS compiler_flags)
 vertanum_dpkg_buildflags(LDFLAGS linker_flags)
 
 # Stack clash protection and control-flow protection (branch targets marked for the CPU): the
-# dpkg-buildflags of Debian 13 adds them with every hardening feature, that of Debian 12 not yet,
-# and hardening-check asks for them. Each where this compiler and processor have it.
+# dpkg-buildflags of Debian 13 adds them with every hardening feature, that of Debian 12 not yet.
+# Each where this compiler and processor have it; control-flow protection takes effect where the
+# C library is built for it too.
 include(CheckCXXCompilerFlag)
 foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
     string(MAKE_C_IDENTIFIER "VERTANUM_HAS${flag}" supported)
