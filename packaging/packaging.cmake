@@ -1,6 +1,6 @@
-# What the Debian package adds to `cmake --install` (manual pages, shell completion, cable access
+# What the Debian packages add to `cmake --install` (manual pages, shell completion, cable access
 # rules, AppStream metadata, icons in every size, copyright and changelog) and how CPack builds
-# the package (tools/package).
+# the two packages (tools/package). Each install rule names its package: cli or app.
 include(GNUInstallDirs)
 
 set(VERTANUM_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
@@ -40,29 +40,39 @@ if(release_month LESS 10)
 endif()
 set(VERTANUM_RELEASE_DATE "${release_year}-${release_month}-${release_day}")
 
-# Manual pages from the programs' own help, so that they never say less or other than the help.
+# The manual pages, English in man1 and Russian in ru/man1 (man picks by the locale), with the
+# version and the release date filled in.
 set(man_pages)
-function(vertanum_man_page target summary)
-    set(page ${packaging_build}/${target}.1.gz)
-    add_custom_command(
-        OUTPUT ${page}
-        COMMAND ${packaging_source}/man/make-manpage $<TARGET_FILE:${target}> "${summary}" ${ARGN}
-                > ${packaging_build}/${target}.1
-        COMMAND gzip -9nf ${packaging_build}/${target}.1
-        DEPENDS ${target} ${packaging_source}/man/make-manpage
-        COMMENT "Manual page ${target}(1)"
-        VERBATIM)
-    set(man_pages ${man_pages} ${page} PARENT_SCOPE)
-    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+function(vertanum_man_page program component)
+    foreach(language en ru)
+        if(language STREQUAL en)
+            set(source ${packaging_source}/man/${program}.1.in)
+            set(folder ${packaging_build}/man/man1)
+            set(destination ${CMAKE_INSTALL_MANDIR}/man1)
+        else()
+            set(source ${packaging_source}/man/${language}/${program}.1.in)
+            set(folder ${packaging_build}/man/${language}/man1)
+            set(destination ${CMAKE_INSTALL_MANDIR}/${language}/man1)
+        endif()
+        configure_file(${source} ${folder}/${program}.1 @ONLY)
+        set(page ${folder}/${program}.1.gz)
+        add_custom_command(
+            OUTPUT ${page}
+            COMMAND gzip -9nc ${folder}/${program}.1 > ${page}
+            DEPENDS ${folder}/${program}.1
+            COMMENT "Manual page ${program}(1), ${language}"
+            VERBATIM)
+        list(APPEND man_pages ${page})
+        install(FILES ${page} DESTINATION ${destination} COMPONENT ${component})
+    endforeach()
+    set(man_pages ${man_pages} PARENT_SCOPE)
 endfunction()
-vertanum_man_page(vertanum-cli "редактор конфигурации и программатор приборов без окон"
-                  --commands)
+vertanum_man_page(vertanum-cli cli)
 
 install(FILES ${packaging_source}/completion/vertanum-cli
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT cli)
 install(FILES ${packaging_source}/udev/60-vertanum-cables.rules
-        DESTINATION ${VERTANUM_UDEV_RULES_DIR})
-install(FILES ${packaging_source}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${VERTANUM_UDEV_RULES_DIR} COMPONENT cli)
 
 set(changelog ${packaging_build}/changelog.gz)
 add_custom_command(
@@ -70,11 +80,23 @@ add_custom_command(
     COMMAND gzip -9nc ${packaging_source}/debian/changelog > ${changelog}
     DEPENDS ${packaging_source}/debian/changelog
     VERBATIM)
-install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Each package carries its own copyright and changelog.
+set(packages cli)
+if(NOT VERTANUM_CORE_ONLY)
+    list(APPEND packages app)
+endif()
+foreach(package IN LISTS packages)
+    set(docdir ${CMAKE_INSTALL_DOCDIR})
+    if(package STREQUAL cli)
+        set(docdir ${CMAKE_INSTALL_DATADIR}/doc/vertanum-cli)
+    endif()
+    install(FILES ${packaging_source}/debian/copyright ${changelog} DESTINATION ${docdir}
+            COMPONENT ${package})
+endforeach()
 
 set(icons)
 if(NOT VERTANUM_CORE_ONLY)
-    vertanum_man_page(vertanum "редактор конфигурации и программатор приборов")
+    vertanum_man_page(vertanum app)
 
     # The icon in the sizes icon themes look for; 128 is the one the program itself carries.
     foreach(size 16 22 24 32 48 64 256)
@@ -88,46 +110,74 @@ if(NOT VERTANUM_CORE_ONLY)
             VERBATIM)
         list(APPEND icons ${icon})
         install(FILES ${icon}
-                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+                COMPONENT app)
     endforeach()
 
     configure_file(${packaging_source}/appstream/ru.moravex.vertanum.metainfo.xml.in
                    ${packaging_build}/ru.moravex.vertanum.metainfo.xml @ONLY)
     install(FILES ${packaging_build}/ru.moravex.vertanum.metainfo.xml
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT app)
 endif()
 add_custom_target(vertanum_package_files ALL DEPENDS ${man_pages} ${changelog} ${icons})
 
-# The package: CPack's DEB generator over the install rules above and the programs'.
+# Two packages from one build (CPack's DEB generator over the install rules above and the
+# programs'): vertanum-cli, the command line with nothing of Qt, for a headless board that
+# programs through its GPIO header, and vertanum, the window program over it.
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL ${packages})
 set(CPACK_PACKAGE_NAME vertanum)
 set(CPACK_PACKAGE_VENDOR "Моравекс")
 set(CPACK_PACKAGE_CONTACT "${VERTANUM_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration editor and programmer for alarm devices")
-# The extended description as it shows in package managers: lines of at most 80 characters.
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "Vertanum edits the parameters of one maker's fire and security alarm\n"
-       "devices (control panels, consoles, input/output modules and an address\n"
-       "loader: 23 models) in a property grid that checks every value, keeps them\n"
-       "in .qcf configuration files and programs the device's Atmel microcontroller\n"
-       "through a parallel-port, FTDI USB or GPIO cable. It prints a parameter\n"
-       "report. vertanum-cli does the same work from the command line.\n"
-       "\n"
-       "The program, its messages and its manual are in Russian.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
                                                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VERTANUM_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SOURCE vertanum)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VERTANUM_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opened at run time when present (USB and GPIO cables), so dpkg-shlibdeps cannot see them.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libftdi1-2, libgpiod2 | libgpiod3")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging_source}/debian/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+
+# The descriptions as package managers show them: a summary, then lines of at most 80 characters.
+set(common_description
+    "Vertanum edits the parameters of one maker's fire and security alarm\n"
+    "devices (control panels, consoles, input/output modules and an address\n"
+    "loader: 23 models), keeps them in .qcf configuration files and programs\n"
+    "the device's Atmel microcontroller through a parallel-port, FTDI USB or\n"
+    "GPIO cable.\n")
+string(CONCAT CPACK_DEBIAN_CLI_DESCRIPTION
+       "configuration editor and programmer for alarm devices (command line)\n"
+       ${common_description}
+       "\n"
+       "This package holds vertanum-cli, which does that work from the command\n"
+       "line and in scripts, with no desktop: on a small board it programs\n"
+       "through the GPIO header. It carries the udev rules that give the user at\n"
+       "the machine the programming cables, and bash completion.\n"
+       "\n"
+       "The program's messages are in Russian.")
+string(CONCAT CPACK_DEBIAN_APP_DESCRIPTION
+       "configuration editor and programmer for alarm devices\n"
+       ${common_description}
+       "\n"
+       "This package holds the desktop program: a property grid that checks every\n"
+       "value, programming with progress, and a parameter report to preview,\n"
+       "print and export. It opens .qcf files from the file manager.\n"
+       "\n"
+       "The program, its messages and its manual are in Russian.")
+
+# Opened at run time when present (USB and GPIO cables), so dpkg-shlibdeps cannot see them.
+set(CPACK_DEBIAN_CLI_PACKAGE_RECOMMENDS "libftdi1-2, libgpiod2 | libgpiod3")
+set(CPACK_DEBIAN_CLI_PACKAGE_CONTROL_EXTRA ${packaging_source}/debian/postinst)
+# Qt's own dialogs (open, save, print) speak Russian only with Qt's translations; they come
+# through Qt's Recommends otherwise, which a system without recommends leaves out.
+set(CPACK_DEBIAN_APP_PACKAGE_DEPENDS
+    "vertanum-cli (= ${PROJECT_VERSION}), qt6-translations-l10n")
+set(CPACK_DEBIAN_APP_PACKAGE_NAME vertanum)
 include(CPack)
 
 # The words the shell completion offers, asked of the vertanum-cli just built.

@@ -11,8 +11,10 @@ packages=(
     qt6-multimedia-dev fonts-liberation
     qt6-translations-l10n  # Qt's own dialogs (open, save, print) in Russian
     strace  # the save-integrity tests stop a save at each of its system calls
-    # The Debian package (tools/package) and its checks (packaging/tests/check-package)
+    # The Debian packages (tools/package) and their checks (packaging/tests/check-package)
     dpkg-dev file lintian appstream desktop-file-utils
+    devscripts  # hardening-check
+    man-db locales  # the manual pages read in C, C.UTF-8 and ru_RU.UTF-8
     libftdi1-dev
     libusb-1.0-0-dev  # the USB cable's tests stand in for libusb below the real libftdi
     libgpiod2  # the GPIO cable's tests bind the real library the program loads at run time

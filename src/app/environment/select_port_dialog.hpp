@@ -14,7 +14,8 @@ class PortSettings;
 // Below an empty list: how to connect each kind of cable, and how to program without one.
 inline constexpr const char* kNoCableHowTo =
     "Кабель программирования не найден. Подключите один из кабелей:\n"
-    "• к параллельному порту: нужен порт /dev/parport* (модуль ppdev) и членство в группе lp;\n"
+    "• к параллельному порту: нужен порт /dev/parport* (модуль ppdev) и доступ к нему: правило "
+    "udev пакета или членство в группе lp;\n"
     "• USB (FTDI FT232R или FT232H): нужна библиотека libftdi1 и доступ к устройству "
     "(правило udev);\n"
     "• к линиям GPIO платы: нужны библиотека libgpiod, доступ к /dev/gpiochip* и описание "

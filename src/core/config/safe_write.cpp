@@ -691,9 +691,10 @@ bool PendingFile::CommitInPlace(const std::string& bytes, FileError* error,
     if (!WriteAllAt(fd, bytes.data(), bytes.size()) ||
         ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0) {
         const int e = errno;
-        // The old bytes go back where the new ones failed; they fit, as they did before.
+        // The old bytes go back where the new ones failed; they fit, as they did before. Nothing
+        // more can be tried if that fails too: the save is reported failed either way.
         WriteAllAt(fd, old->data(), old->size());
-        ::ftruncate(fd, static_cast<off_t>(old->size()));
+        [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(old->size()));
         ::fsync(fd);
         if (landing) landing->GiveBack();
         return fail(SaveFailure(path_), e);

@@ -21,8 +21,9 @@ namespace vertanum::hardware {
 namespace {
 
 constexpr const char* kUdevAdvice =
-    "установите правило udev для кабелей (руководство, раздел «Кабели USB и GPIO») и подключите "
-    "кабель заново";
+    "установите правило udev для кабелей (руководство, раздел 8, «Доступ обычного пользователя») "
+    "и подключите кабель заново; не за этим компьютером нужна и группа plugdev (sudo usermod -aG "
+    "plugdev $USER и новый вход в систему)";
 
 // MPSSE commands (FTDI's command processor for the serial engine).
 constexpr std::uint8_t kMpsseWriteBytesFalling = 0x11;  // out on SCK falling, MSB first

@@ -315,8 +315,9 @@ class Loaded : public Calls {
 };
 
 constexpr const char* kGpioAccessAdvice =
-    "добавьте пользователя в группу владельца /dev/gpiochip* (обычно gpio: sudo usermod -aG gpio "
-    "$USER) и войдите в систему заново";
+    "его дает пользователю за этим компьютером правило udev пакета, другому — местное правило udev "
+    "(руководство, раздел 8, «Доступ обычного пользователя»); в Raspberry Pi OS — группа gpio: "
+    "sudo usermod -aG gpio $USER и новый вход в систему";
 
 std::string ChipProblem(const CableEntry& cable, int error) {
     const std::string start = "GPIO-кабель «" + cable.name + "»: микросхема " + cable.chip;
