@@ -1,6 +1,7 @@
 // The verdict of a whole run is the chip's own word, whatever happens on the cable near its end:
 // for every model, a stray SCK edge at every byte of the last 64 (and right after the first
-// echo) ends in success with the right images, fuses and lock, or in a failure; a cable pulled
+// echo, where the chip is entered anew and the run succeeds) ends in success with the right
+// images, fuses and lock, or in a failure; a cable pulled
 // at every byte of the last 64 and at 20 points spread over the run is told as the cable's, and
 // once a read could have shown it, no erase, fuse or lock write is sent.
 #include <gtest/gtest.h>
@@ -76,7 +77,8 @@ Outcome Program(int position, CableOptions cable) {
 // The erase, fuse and lock writes of both instruction sets begin with AC; so does Programming
 // Enable (AC 53), which writes nothing. Instructions are four bytes on the AVRs, three on the
 // AT89S53, one after another from the first byte of the run.
-std::vector<std::string> WritesAfterFirstRead(const Outcome& run, std::uint64_t from, std::size_t size) {
+std::vector<std::string> WritesAfterFirstRead(const Outcome& run, std::uint64_t from,
+                                              std::size_t size) {
     std::optional<std::size_t> first_read;
     for (std::size_t i = from; i < run.read.size(); ++i) {
         if (run.read[i]) {
@@ -127,6 +129,10 @@ TEST_P(EveryModelsClosingWrites, EndInTheChipsWordOrTheCablesFailure) {
         cable.glitch_after_bytes = n;
         const Outcome run = Program(position, cable);
         ASSERT_EQ(run.messages.size(), 1u);
+        // Right after the echo the chip is entered anew before its code counts.
+        if (n == kAfterTheEcho) {
+            EXPECT_EQ(run.messages[0], kSuccessMessage);
+        }
         if (run.result != 1) {
             EXPECT_NE(run.messages[0], kSuccessMessage);
             EXPECT_NE(run.messages[0].find("Программирование прервано."), std::string::npos);
