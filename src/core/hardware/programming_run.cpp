@@ -5,6 +5,7 @@
 
 #include "hardware/delays.hpp"
 #include "hardware/port_access.hpp"
+#include "hardware/sim/chip_state.hpp"
 #include "hardware/simulated_cable.hpp"
 #include "hardware/spi.hpp"
 
@@ -166,6 +167,12 @@ bool PortIsSimulated() {
     return dynamic_cast<SimulatedCable*>(BoundPortBackend()) != nullptr;
 }
 
+std::vector<std::string> SimulatedChipState(const TDevices& model) {
+    auto* cable = dynamic_cast<SimulatedCable*>(BoundPortBackend());
+    if (cable == nullptr || cable->Chip() == nullptr) return {};
+    return ChipStateLines(*cable->Chip(), model.FirmwareImage, model.EepromImage);
+}
+
 MessageBox StandInFirmwareQuestion(const TDevices& model) {
     std::string text = "Заводская прошивка изготовителя для устройства «" + model.Caption +
                        "» не найдена.\rВместо нее в устройство будет записана встроенная "
@@ -226,10 +233,15 @@ std::int32_t ProgrammingRun(TDevices& model, ProgressDisplay& progress, std::uin
             std::string("Сбой при программировании: ") + e.what() + "\rПрограммирование прервано.";
     }
 
+    // The trainee's run says what it left in the simulated chip, however it ended.
+    std::string state;
+    if (front_end.TellsSimulatedChipState()) {
+        for (const std::string& line : SimulatedChipState(model)) state += "\r" + line;
+    }
     if (failed_inside) {
-        ShowFailure(messages, front_end, failure_text);
+        ShowFailure(messages, front_end, failure_text + state);
     } else if (std::string text = FailureMessage(result); !text.empty()) {
-        ShowFailure(messages, front_end, std::move(text));
+        ShowFailure(messages, front_end, std::move(text) + state);
     } else {
         front_end.FlashMainWindow(FlashFlags::CaptionAndTaskbar);
         end = NowMilliseconds();
@@ -243,8 +255,8 @@ std::int32_t ProgrammingRun(TDevices& model, ProgressDisplay& progress, std::uin
                 "\rСвязь с микросхемой на пониженной скорости: " + DescribeSckPhase(link.phase_us) +
                 ".";
         }
-        messages.Show(
-            {MessageIcon::Information, std::move(success), MessageButtons::Ok, MessageAnswer::Ok});
+        messages.Show({MessageIcon::Information, std::move(success) + state, MessageButtons::Ok,
+                       MessageAnswer::Ok});
         front_end.FlashMainWindow(FlashFlags::Stop);
         run_result = 1;
     }

@@ -80,7 +80,14 @@ class ProgrammingFrontEnd {
     virtual void PlayWave(std::span<const std::uint8_t> wave) = 0;
     // "nn:ss"
     virtual void ShowElapsedTime(std::string_view text) = 0;
+    // True where the run's message on the simulated cable should also say what the simulated
+    // chip now holds (a trainee sees what a run really left in the device).
+    virtual bool TellsSimulatedChipState() const { return false; }
 };
+
+// What the chip in the simulated cable bound as the port now holds against `model`'s images,
+// one "состояние: …" line an item; nothing when no simulated chip is bound.
+std::vector<std::string> SimulatedChipState(const TDevices& model);
 
 // Plays the end-of-programming sound when the program carries it (the user's folder first, then
 // the built-in resources); without it, nothing happens.

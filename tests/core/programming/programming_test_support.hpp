@@ -62,8 +62,10 @@ class RecordingFrontEnd : public hardware::ProgrammingFrontEnd {
         ++sounds;
     }
     void ShowElapsedTime(std::string_view text) override { elapsed.emplace_back(text); }
+    bool TellsSimulatedChipState() const override { return tells_state; }
 
     std::vector<hardware::FlashFlags> flashes;
+    bool tells_state = false;
     std::vector<std::uint8_t> played;
     std::vector<std::string> elapsed;
     int sounds = 0;
