@@ -355,3 +355,33 @@ TEST(ProgrammingRun, ThePortIsLetGoHoweverTheRunEnds) {
         EXPECT_EQ(cable->let_go, 1) << (cable_there ? "after success" : "after the cable check");
     }
 }
+
+// A front end that asks for it (the window's trainer) gets what the simulated chip holds below
+// the run's message, after success and after failure alike.
+TEST(ProgrammingRun, TheTrainersMessageSaysWhatTheSimulatedChipHolds) {
+    for (const bool stuck : {false, true}) {
+        SCOPED_TRACE(stuck ? "failed" : "succeeded");
+        vertanum::testing::Models models;
+        TDevices& model = models.New(vertanum::testing::PositionOf("KRV"));
+        model.FirmwareOrigin = resources::ResourceOrigin::UserFolder;
+        ChipFaults faults;
+        if (stuck) faults.stuck_bits.push_back({ChipMemory::Flash, 0x10, 0, true});
+        SimulationSession session(ChipType::AT90LS4433, faults);
+        SetPortFreeWaitDone(true);
+        RecordingDisplay display;
+        RecordingMessages messages;
+        RecordingFrontEnd front_end;
+        front_end.tells_state = true;
+        ProgrammingRun(model, display, 1, messages, front_end);
+        ASSERT_EQ(messages.Texts().size(), 1u);
+        const std::string text = messages.Texts()[0];
+        EXPECT_EQ(text.rfind(stuck ? kWriteErrorMessage : kSuccessMessage, 0), 0u) << text;
+        EXPECT_NE(text.find(stuck ? "\rсостояние: lock FF\r" : "\rсостояние: lock F9\r"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(stuck ? "\rсостояние: память программ отличается с 0x0000"
+                                  : "\rсостояние: память программ совпадает"),
+                  std::string::npos)
+            << text;
+    }
+}
