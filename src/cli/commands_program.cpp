@@ -477,9 +477,8 @@ int RunProgram(const std::vector<std::string>& raw) {
         // Said where the chip holds the link to its timing (a clock given), not on every run.
         if (setup->chip && setup->faults.enforce_timing) ReportChipTiming(bench->Chip());
         if (setup->chip && setup->show_state) {
-            for (const std::string& line :
-                 ChipStateLines(bench->Chip(), session->model->FirmwareImage,
-                                session->model->EepromImage)) {
+            for (const std::string& line : ChipStateLines(
+                     bench->Chip(), session->model->FirmwareImage, session->model->EepromImage)) {
                 std::cout << line << "\n";
             }
         }

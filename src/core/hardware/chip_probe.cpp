@@ -179,7 +179,8 @@ std::vector<std::string> ProbeReportLines(const ChipProbe& probe, const std::str
         lines.emplace_back(
             "Все байты памяти программ читаются как 00. Так же читается микросхема без тактового "
             "сигнала: если устройство не программировалось, проверьте кварц.");
-        lines.push_back("Подходит модели " + model_name + ", если это она: тип по ответу не "
+        lines.push_back("Подходит модели " + model_name +
+                        ", если это она: тип по ответу не "
                         "определить.");
         return lines;
     }

@@ -117,7 +117,9 @@ ProgrammingResult ConfirmAvrClosingWrites(Chip& chip, ProgrammingResult success)
     return ConfirmClosingWrites(
         chip, success, [&] { return chip.EnterProgramming() == TAtmelChip::kAvrEcho; },
         [&] { chip.WriteClosingBytes(); },
-        [&] { return DescribeDifferences(chip.SPI.Batched([&] { return chip.ReadClosingBytes(); })); });
+        [&] {
+            return DescribeDifferences(chip.SPI.Batched([&] { return chip.ReadClosingBytes(); }));
+        });
 }
 
 // A device code that reads wrong right after the echo may be a stray edge, not another chip:

@@ -252,12 +252,11 @@ TEST(CliOutputSafety, ProgramHelpSaysWhichFaultsEachSequenceCanMeet) {
         const char* fault;
         bool met;
     } runs[] = {
-        {"KRV", "wrong-fuse", true},         {"KRV", "wrong-lock", true},
-        {"KRV", "wrong-fuse-high", false},   {"FrastovenA", "wrong-lock", true},
-        {"Velkar", "signature=1E9307", false},
-        {"Velkar", "wrong-lock", false},     {"KRV", "signature=1E9307", true},
-        {"QIREL", "wrong-fuse", true},       {"DORIMEN", "wrong-fuse-high", true},
-        {"QV710P001", "wrong-lock", true},
+        {"KRV", "wrong-fuse", true},           {"KRV", "wrong-lock", true},
+        {"KRV", "wrong-fuse-high", false},     {"FrastovenA", "wrong-lock", true},
+        {"Velkar", "signature=1E9307", false}, {"Velkar", "wrong-lock", false},
+        {"KRV", "signature=1E9307", true},     {"QIREL", "wrong-fuse", true},
+        {"DORIMEN", "wrong-fuse-high", true},  {"QV710P001", "wrong-lock", true},
     };
     for (const Run& run : runs) {
         SCOPED_TRACE(std::string(run.model) + " " + run.fault);

@@ -105,8 +105,7 @@ const std::string kNoAnswerAllOnes = std::string(kNoAnswerMessage) + "\r" + kCau
 const std::string kSlowedAllOnes = kNoAnswerAllOnes +
                                    "\rСвязь замедлялась до предела (полупериод SCK 24 мкс (до 21 "
                                    "кГц)): если микросхема на месте и питается";
-const std::string kCableLostText =
-    std::string(kCheckCableMessage) + "\r" + kCableLostDuringRun;
+const std::string kCableLostText = std::string(kCheckCableMessage) + "\r" + kCableLostDuringRun;
 
 // `loop_back`: the cable can tell that it has come off.
 Outcome Expected(const FamilyFacts& f, Fault fault, bool loop_back) {

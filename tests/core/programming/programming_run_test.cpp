@@ -202,8 +202,7 @@ TEST(ProgrammingRun, TheCableIsCheckedOnThePortChosen) {
 // Any code but -1, -2, -3 and -4 is success; each failure has its text; after a failure the
 // panel shows 00:00, after success the time the sequence took.
 TEST(ProgrammingRun, ResultCodesGiveTheirMessageTimeAndAttention) {
-    const std::string kCableLostText =
-        std::string(kCheckCableMessage) + "\r" + kCableLostDuringRun;
+    const std::string kCableLostText = std::string(kCheckCableMessage) + "\r" + kCableLostDuringRun;
     struct Row {
         std::int32_t result;
         std::int32_t run;

@@ -10,8 +10,8 @@ std::string DescribeDifferences(const std::vector<ClosingByte>& bytes) {
     for (const ClosingByte& b : bytes) {
         if (b.Matches()) continue;
         char line[96];
-        std::snprintf(line, sizeof line, "%s: записано 0x%02X, прочитано 0x%02X", b.name,
-                      b.written, b.read);
+        std::snprintf(line, sizeof line, "%s: записано 0x%02X, прочитано 0x%02X", b.name, b.written,
+                      b.read);
         text += (text.empty() ? "" : "; ") + std::string(line);
     }
     return text;

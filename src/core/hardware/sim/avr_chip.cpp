@@ -134,8 +134,9 @@ std::uint8_t AvrSimChip::ReadAnswer() {
             if (frame_[1] == 0x08 && !model_.classic_fuse_encoding) {
                 return model_.has_fuse_high ? ReadBack(ConfigByte::FuseHigh, fuse_high_) : 0xFF;
             }
-            return ReadBack(ConfigByte::Lock, lock_,
-                            static_cast<std::uint8_t>(model_.lock_writable & -model_.lock_writable));
+            return ReadBack(
+                ConfigByte::Lock, lock_,
+                static_cast<std::uint8_t>(model_.lock_writable & -model_.lock_writable));
         default:
             return 0xFF;
     }
