@@ -1,5 +1,7 @@
 #include "edit_mask.hpp"
 
+#include <iterator>
+
 namespace vertanum::app {
 namespace {
 
@@ -124,6 +126,24 @@ std::string QtInputMask(std::string_view edit_mask) {
     out += ';';
     out += parts.blank;
     return out;
+}
+
+}  // namespace vertanum::app
+
+namespace vertanum::app {
+
+std::string MaskDetail(std::string_view edit_mask) {
+    // Numbers as words, with the form of "цифра" each takes after it.
+    static const char* const kCounts[] = {"",           "одну цифру",   "две цифры",
+                                          "три цифры",  "четыре цифры", "пять цифр",
+                                          "шесть цифр", "семь цифр",    "восемь цифр"};
+    const std::string mask = SplitEditMask(edit_mask).mask;
+    // Only a mask of required digits and nothing else is this simple to say.
+    if (mask.empty() || mask.size() >= std::size(kCounts) ||
+        mask.find_first_not_of('0') != std::string::npos) {
+        return {};
+    }
+    return std::string("Введите ") + kCounts[mask.size()] + ".";
 }
 
 }  // namespace vertanum::app

@@ -48,20 +48,24 @@ void ScriptedDialogs::RunDuring() {
     run();
 }
 
-std::optional<int> ScriptedDialogs::PickDevice(QWidget*, const DeviceRegistry&) {
+std::optional<int> ScriptedDialogs::PickDevice(QWidget*, const DeviceRegistry&,
+                                               int preselected_model) {
     ++pick_calls;
+    preselected.push_back(preselected_model);
     RunDuring();
     return Next(picks);
 }
 
-std::optional<std::string> ScriptedDialogs::OpenFileName(QWidget*) {
+std::optional<std::string> ScriptedDialogs::OpenFileName(QWidget*, const FileSuggestion& start) {
     ++open_calls;
+    open_starts.push_back(start);
     RunDuring();
     return Next(opens);
 }
 
-std::optional<std::string> ScriptedDialogs::SaveFileName(QWidget*) {
+std::optional<std::string> ScriptedDialogs::SaveFileName(QWidget*, const FileSuggestion& start) {
     ++save_calls;
+    save_starts.push_back(start);
     RunDuring();
     return Next(saves);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dialogs.hpp"
 #include "framework/messages.hpp"
@@ -22,9 +23,10 @@ void QuietOffscreenWarnings();
 // dialog, while the command that showed it is still running.
 class ScriptedDialogs : public Dialogs {
   public:
-    std::optional<int> PickDevice(QWidget* parent, const DeviceRegistry& registry) override;
-    std::optional<std::string> OpenFileName(QWidget* parent) override;
-    std::optional<std::string> SaveFileName(QWidget* parent) override;
+    std::optional<int> PickDevice(QWidget* parent, const DeviceRegistry& registry,
+                                  int preselected) override;
+    std::optional<std::string> OpenFileName(QWidget* parent, const FileSuggestion& start) override;
+    std::optional<std::string> SaveFileName(QWidget* parent, const FileSuggestion& start) override;
 
     std::deque<std::optional<int>> picks;
     std::deque<std::optional<std::string>> opens;
@@ -33,6 +35,10 @@ class ScriptedDialogs : public Dialogs {
     int pick_calls = 0;
     int open_calls = 0;
     int save_calls = 0;
+    // Where each dialog was asked to start.
+    std::vector<int> preselected;
+    std::vector<FileSuggestion> open_starts;
+    std::vector<FileSuggestion> save_starts;
 
   private:
     void RunDuring();

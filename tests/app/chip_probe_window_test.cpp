@@ -69,7 +69,9 @@ class ChipProbeWindowTest : public QObject {
         QCOMPARE(messages.shown[0].icon, MessageIcon::Information);
         const QString text = QString::fromStdString(messages.shown[0].text);
         QVERIFY2(text.contains("Сигнатура: 1E 92 03 — AT90LS4433"), qPrintable(text));
-        QVERIFY2(text.contains("Подходит модели KRV."), qPrintable(text));
+        // The model by its caption, as the window names it everywhere.
+        QVERIFY2(text.contains("Модель: «КРВ» (AT90LS4433)"), qPrintable(text));
+        QVERIFY2(text.contains("Подходит модели «КРВ»."), qPrintable(text));
         QVERIFY2(text.contains(speed), qPrintable(text));
     }
 };

@@ -17,6 +17,7 @@
 #include "app_test_support.hpp"
 #include "environment/select_port_dialog.hpp"
 #include "environment/window_programming.hpp"
+#include "environment/write_question.hpp"
 #include "hardware/clock.hpp"
 #include "hardware/ppdev_backend.hpp"
 #include "hardware/programming_run.hpp"
@@ -144,6 +145,9 @@ class WindowProgrammingTest : public QObject {
                 closed_while_running = window.close() ? 1 : -1;
             }
         });
+        // Yes to the question before writing, then OK to the outcome; twice.
+        messages.answers = {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::Yes,
+                            MessageAnswer::Ok};
         window.Action("mnuStart")->trigger();
         QCOMPARE(dialogs_shown, 1);
         QVERIFY(!window.CommandRunning());
@@ -167,9 +171,13 @@ class WindowProgrammingTest : public QObject {
         QVERIFY(window.isVisible());
         QCOMPARE(window.IsOpened(), kKrv);
         QCOMPARE(window.LptPortNumber(), 1);
-        QCOMPARE(messages.shown.size(), std::size_t{1});
+        QCOMPARE(messages.shown.size(), std::size_t{2});
         QCOMPARE(QString::fromStdString(messages.shown[0].text),
-                 QString(hardware::kSuccessMessage));
+                 QString("Записать «КРВ» из нового документа в устройство через тренажёр "
+                         "(имитатор кабеля с микросхемой AT90LS4433)?"));
+        // The outcome, and that nothing real was written.
+        QCOMPARE(QString::fromStdString(messages.shown[1].text),
+                 QString(hardware::kSuccessMessage) + "\r" + kSimulatedRunNote);
         QCOMPARE(window.FrontEnd().sounds, 1);
         QVERIFY(window.FrontEnd().flashes >= 1);
         QVERIFY(
@@ -177,10 +185,10 @@ class WindowProgrammingTest : public QObject {
         QCOMPARE(window.pbrProcess()->value(), 0);
         QCOMPARE(statuses_while_running, (QSet<QString>{"Программирование", "Проверка"}));
 
-        // The stored port is used next time without asking.
+        // The stored port is used next time without the port dialog; the question comes again.
         window.Action("btnStart")->trigger();
         QCOMPARE(dialogs_shown, 1);
-        QCOMPARE(messages.shown.size(), std::size_t{2});
+        QCOMPARE(messages.shown.size(), std::size_t{4});
 
         QVERIFY(window.insMain()->isEnabled());
 
@@ -200,9 +208,9 @@ class WindowProgrammingTest : public QObject {
         QVERIFY(grid->isExpanded(category));
         window.Action("btnReport")->trigger();
         QCOMPARE(previews, 2);
-        QCOMPARE(messages.shown.size(), std::size_t{2});
-        messages.answers = {MessageAnswer::No};
-        window.devClose();
+        QCOMPARE(messages.shown.size(), std::size_t{4});
+        messages.answers.push_back(MessageAnswer::No);
+        QCOMPARE(window.devClose(), 1);
     }
 
     // A port the system will not let us claim is not blamed on the cable: the run ends at once
@@ -225,11 +233,13 @@ class WindowProgrammingTest : public QObject {
         window.show();
         QCOMPARE(window.devOpen(16, kKrv), 0);
         QVERIFY(window.Action("btnStart")->isEnabled());
+        box.messages.answers = {MessageAnswer::Yes};
         window.Action("btnStart")->trigger();
-        QCOMPARE(box.messages.Texts(),
-                 std::vector<std::string>{
-                     "Порт /dev/parport0 не удалось занять: порт занят другой программой."});
-        QCOMPARE(box.messages.shown[0].buttons, MessageButtons::Cancel);
+        QCOMPARE(box.messages.shown.size(), std::size_t{2});
+        QCOMPARE(
+            box.messages.shown[1].text,
+            std::string("Порт /dev/parport0 не удалось занять: порт занят другой программой."));
+        QCOMPARE(box.messages.shown[1].buttons, MessageButtons::Cancel);
         QCOMPARE(clock.ElapsedMicroseconds(), 0.0);
         QCOMPARE(window.StatusPanel(2)->text(), QString("00:00"));
         box.messages.answers = {MessageAnswer::No};

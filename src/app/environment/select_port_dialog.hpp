@@ -26,6 +26,9 @@ inline constexpr const char* kNoCableHowTo =
 // chip: no document is open, the socket is empty).
 QString SimulatedCableText(const QString& chip, const QString& model);
 
+// The simulated cable's item in the port list: "Тренажёр: имитатор кабеля с ATmega8".
+QString SimulatedCableItem(const QString& chip);
+
 // Paths and commands in a wrapped text stay on one line: no break after a "/" or a "-" inside
 // them ("/dev/parport*", "vertanum --simulator").
 QString KeepPathsWhole(QString text);
