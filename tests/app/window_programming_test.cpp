@@ -2,6 +2,7 @@
 // chosen, the run, its one message, the elapsed time, the attention and the end sound.
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -110,6 +111,8 @@ class WindowProgrammingTest : public QObject {
         };
         DesktopWindow window(services, options);
         window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.Help().Written());
         QCOMPARE(window.LptPortNumber(), -1);
         QCOMPARE(window.devOpen(16, kKrv), 0);
@@ -123,6 +126,9 @@ class WindowProgrammingTest : public QObject {
         QSet<bool> grid_enabled_while_running;
         QSet<bool> commands_enabled_while_running;
         int closed_while_running = 0;
+        QStringList said_while_running;
+        QSet<QString> times_while_running;
+        QSet<bool> counting_while_running;
         QSet<bool> help_enabled_while_running;
         QPointer<TfrmAbout> about_while_running;
         connect(window.pbrProcess(), &QProgressBar::valueChanged, &window, [&](int value) {
@@ -143,8 +149,17 @@ class WindowProgrammingTest : public QObject {
             }
             if (value >= 50 && closed_while_running == 0) {
                 closed_while_running = window.close() ? 1 : -1;
+                said_while_running << window.lblHint()->text();
+                // Back from the about box to the main window, whose keys wait too.
+                QApplication::setActiveWindow(&window);
+                QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+                said_while_running << window.lblHint()->text();
             }
+            times_while_running.insert(window.StatusPanel(2)->text());
+            counting_while_running.insert(window.FrontEnd().Counting());
         });
+        // The time of an earlier run is not this one's.
+        window.StatusPanel(2)->setText("00:23");
         // Yes to the question before writing, then OK to the outcome; twice.
         messages.answers = {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::Yes,
                             MessageAnswer::Ok};
@@ -155,7 +170,7 @@ class WindowProgrammingTest : public QObject {
         if (!answer_ok) {
             QVERIFY(messages.shown.empty());
             QCOMPARE(window.LptPortNumber(), -1);
-            QCOMPARE(window.StatusPanel(2)->text(), QString("00:00"));
+            QCOMPARE(window.StatusPanel(2)->text(), QString("00:23"));  // no run, no time
             return;
         }
         QCOMPARE(grid_enabled_while_running, QSet<bool>{false});
@@ -168,6 +183,19 @@ class WindowProgrammingTest : public QObject {
         QVERIFY(window.Action("btnStart")->isEnabled());
         QVERIFY(window.Action("btnNew")->isEnabled());
         QCOMPARE(closed_while_running, -1);
+        // Why the close and New wait, in the status bar.
+        QCOMPARE(said_while_running,
+                 QStringList({"Идёт программирование: окно можно будет закрыть после окончания.",
+                              "Идёт программирование: команда «Новый» будет доступна после "
+                              "окончания."}));
+        // The time panel counted this run from zero (it takes well under a minute here).
+        QVERIFY(!times_while_running.contains("00:23"));
+        for (const QString& shown : times_while_running) {
+            QVERIFY2(shown.startsWith("00:"), qPrintable(shown));
+        }
+        QCOMPARE(counting_while_running, QSet<bool>{true});
+        QVERIFY(!window.FrontEnd().Counting());
+        QVERIFY(!window.lblHint()->text().contains("окончания"));
         QVERIFY(window.isVisible());
         QCOMPARE(window.IsOpened(), kKrv);
         QCOMPARE(window.LptPortNumber(), 1);
