@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "framework/editor/ins_devices.hpp"
+
 namespace vertanum::app {
 namespace {
 
@@ -144,6 +146,12 @@ std::string MaskDetail(std::string_view edit_mask) {
         return {};
     }
     return std::string("Введите ") + kCounts[mask.size()] + ".";
+}
+
+std::string WithMaskDetail(std::string message, std::string_view edit_mask) {
+    if (message != kCheckInputText) return message;
+    const std::string detail = MaskDetail(edit_mask);
+    return detail.empty() ? message : message + "\r" + detail;
 }
 
 }  // namespace vertanum::app

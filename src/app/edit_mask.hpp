@@ -24,4 +24,8 @@ std::string QtInputMask(std::string_view edit_mask);
 // "0000;1;#"; empty for any other mask.
 std::string MaskDetail(std::string_view edit_mask);
 
+// A mask row's refusal: the maps' common text alone ("Проверьте правильность ввода поля.") gets
+// the mask's detail line; any other message is left as it is.
+std::string WithMaskDetail(std::string message, std::string_view edit_mask);
+
 }  // namespace vertanum::app

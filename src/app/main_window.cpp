@@ -379,11 +379,8 @@ EditOutcome TfrmMain::insMainEditValidate(const Row& row, const std::string& tex
     TInsDevices* editor = OpenEditor();
     if (!model || !editor) return {false, "Нет открытого документа."};
     EditOutcome outcome = history_.Post(*editor, *model, row, text);
-    // The maps refuse a mask with their common text alone; the mask knows what it wants.
-    if (!outcome.accepted && row.Kind() == RowKind::Mask && outcome.message == kCheckInputText) {
-        if (const std::string detail = MaskDetail(row.EditMask()); !detail.empty()) {
-            outcome.message += "\r" + detail;
-        }
+    if (!outcome.accepted && row.Kind() == RowKind::Mask) {
+        outcome.message = WithMaskDetail(std::move(outcome.message), row.EditMask());
     }
     MenuButtonEn();
     return outcome;

@@ -480,6 +480,25 @@ class CommandsTest : public QObject {
         QVERIFY(!w->lblHint()->text().contains("окончания"));
     }
 
+    // «Прервать» stands beside the progress only while a run offers to stop, and asks the run.
+    void stopButtonOnlyWhileOffered() {
+        WindowUnderTest w;
+        auto* stop = w->findChild<QToolButton*>("btnStopRun");
+        QVERIFY(stop);
+        QCOMPARE(stop->text(), QString("Прервать"));
+        QVERIFY(!stop->isVisible());
+        int asked = 0;
+        w->StatusDisplay().OfferStop([&] {
+            ++asked;
+            w->StatusDisplay().OfferStop({});  // a run may withdraw the offer as it stops
+        });
+        QVERIFY(stop->isVisible());
+        stop->click();
+        QCOMPARE(asked, 1);
+        QVERIFY(!stop->isVisible());
+        QVERIFY(!w->StatusDisplay().StopOffered());
+    }
+
     // While a command runs the window stays open; Exit closes it from inside its own command.
     void closeRefusedWhileACommandRuns() {
         WindowUnderTest w;

@@ -410,6 +410,9 @@ class GridTest : public QObject {
         QTest::keyClicks(w->insMain()->InPlaceEditor(), "12");
         QVERIFY(!w->insMain()->CommitEdit());
         QCOMPARE(w.messages.shown.size(), std::size_t{1});
+        // The refusal says what the mask wants.
+        QCOMPARE(w.messages.shown[0].text,
+                 std::string("Проверьте правильность ввода поля.\rВведите четыре цифры."));
         QVERIFY(w->insMain()->Editing());
     }
 };
