@@ -288,11 +288,11 @@ bool TfrmMain::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
-void TfrmMain::ShowHint(const QString& text) {
+void TfrmMain::ShowHint(const QString& text, const QString& whole) {
     if (!lbl_hint_) return;
     lbl_hint_->setText(text);
     // Where the window is too narrow for the whole text, the pointer on it shows it all.
-    lbl_hint_->setToolTip(text);
+    lbl_hint_->setToolTip(whole.isEmpty() ? text : whole);
 }
 
 QAction* TfrmMain::Action(const std::string& name) const {

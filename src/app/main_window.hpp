@@ -48,6 +48,13 @@ struct DocumentMemory {
     int model = -1;
 };
 
+// What a running command is doing ("Идёт программирование") and when the others may run
+// ("после программирования").
+struct RunningActivity {
+    QString what;
+    QString until;
+};
+
 // TfrmMain: the menu, the toolbar, the status bar and the property grid of the open document.
 // Every menu item and toolbar button goes through one dispatcher.
 class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvents {
@@ -121,7 +128,7 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     // Commands that run beside another one (a programming run): the manual and the about box.
     static bool RunsBesideOthers(const std::string& name);
     // What a running command is doing, as the status bar tells why others wait for it.
-    static std::string RunningActivity(const std::string& command);
+    static RunningActivity ActivityOf(const std::string& command);
     // The status bar's word on the command `caption` (or the window's closing, for an empty
     // one) turned away while another command runs.
     void SayWhyItWaits(const QString& caption);
@@ -167,8 +174,9 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     void AddWaitingShortcuts(QAction* action, const QString& caption);
     void RunCommand(const std::string& name);
     void ShowStepDone(const EditStep& step, const char* done);
-    // A word in the status bar, right of the panels, where the hints go.
-    void ShowHint(const QString& text);
+    // A word in the status bar, right of the panels, where the hints go; `whole` in its tooltip
+    // (the text itself for none).
+    void ShowHint(const QString& text, const QString& whole = {});
     // After a file was opened or saved: its folder is the one used last.
     void RememberFolderOf(const std::string& path);
     // Open (mode 8, of `path`) and New (mode 16, of `position`) after their dialogs.

@@ -139,22 +139,26 @@ bool TfrmMain::RunsBesideOthers(const std::string& name) {
     return name == "mnuAbout" || name == "btnAbout" || name == "mnuManual" || name == "btnManual";
 }
 
-std::string TfrmMain::RunningActivity(const std::string& command) {
-    if (command == "mnuStart" || command == "btnStart") return "Идёт программирование";
-    if (command == "mnuProbe") return "Идёт проверка микросхемы";
+RunningActivity TfrmMain::ActivityOf(const std::string& command) {
+    if (command == "mnuStart" || command == "btnStart") {
+        return {"Идёт программирование", "после программирования"};
+    }
+    if (command == "mnuProbe") return {"Идёт проверка микросхемы", "после проверки микросхемы"};
     if (command == "mnuNew" || command == "btnNew" || command == "mnuOpen" ||
         command == "btnOpen") {
-        return "Идёт загрузка документа";
+        return {"Идёт загрузка документа", "после загрузки документа"};
     }
-    return "Выполняется команда";
+    return {"Выполняется команда", "после текущей команды"};
 }
 
 void TfrmMain::SayWhyItWaits(const QString& caption) {
-    const QString activity = QString::fromStdString(RunningActivity(running_command_));
+    const RunningActivity activity = ActivityOf(running_command_);
+    // Short enough for the status bar of a small window; the whole sentence in its tooltip.
+    waiting_said_ = (caption.isEmpty() ? QString("Закрыть окно") : "«" + caption + "»") + " — " +
+                    activity.until + ".";
     const QString what = caption.isEmpty() ? QString("окно можно будет закрыть")
                                            : "команда «" + caption + "» будет доступна";
-    waiting_said_ = activity + ": " + what + " после окончания.";
-    ShowHint(waiting_said_);
+    ShowHint(waiting_said_, activity.what + ": " + what + " после окончания.");
 }
 
 void TfrmMain::UndoEdit() {
@@ -180,7 +184,9 @@ void TfrmMain::ShowStepDone(const EditStep& step, const char* done) {
             ins_main_->scrollTo(value);
         }
     }
-    ShowHint(QString(done) + " изменение «" + QString::fromStdString(step.caption) + "».");
+    const QString caption = QString::fromStdString(step.caption);
+    ShowHint(QString(done) + ": «" + caption + "».",
+             QString(done) + " изменение параметра «" + caption + "».");
 }
 
 void TfrmMain::ShowCommandsAvailable(bool available) {

@@ -450,6 +450,7 @@ class CommandsTest : public QObject {
         WindowUnderTest w;
         w.NewKrv();
         QStringList said;
+        QString whole;
         w.dialogs.during = [&] {
             for (auto [key, modifiers] :
                  {std::pair{Qt::Key_N, Qt::ControlModifier}, std::pair{Qt::Key_X, Qt::AltModifier},
@@ -461,23 +462,22 @@ class CommandsTest : public QObject {
             w->lblHint()->clear();
             w->close();
             said << w->lblHint()->text();
+            whole = w->lblHint()->toolTip();
         };
         w->OnClickMainMenuEvent(w->Action("mnuSaveAs"));
         QCOMPARE(w.dialogs.save_calls, 1);
         QCOMPARE(w.dialogs.pick_calls, 1);  // the New of the document only
-        QCOMPARE(said, QStringList({"Выполняется команда: команда «Новый» будет доступна после "
-                                    "окончания.",
-                                    "Выполняется команда: команда «Выход» будет доступна после "
-                                    "окончания.",
-                                    "Выполняется команда: команда «Закрыть» будет доступна после "
-                                    "окончания.",
-                                    "Выполняется команда: окно можно будет закрыть после "
-                                    "окончания."}));
+        QCOMPARE(said, QStringList({"«Новый» — после текущей команды.",
+                                    "«Выход» — после текущей команды.",
+                                    "«Закрыть» — после текущей команды.",
+                                    "Закрыть окно — после текущей команды."}));
+        // The whole sentence on the pointer.
+        QCOMPARE(whole, QString("Выполняется команда: окно можно будет закрыть после окончания."));
         // Afterwards the keys are the commands' again.
         w.dialogs.picks.push_back(std::nullopt);
         QTest::keyClick(w.window.get(), Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(w.dialogs.pick_calls, 2);
-        QVERIFY(!w->lblHint()->text().contains("окончания"));
+        QVERIFY(!w->lblHint()->text().contains("после текущей команды"));
     }
 
     // «Прервать» stands beside the progress only while a run offers to stop, and asks the run.

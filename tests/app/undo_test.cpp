@@ -61,7 +61,7 @@ class UndoTest : public QObject {
         QVERIFY(SwitchedOff(w, "Zadpost2"));
         // The grid stands on the row that came back, and the status bar says what was undone.
         QCOMPARE(w->insMain()->currentIndex(), w->insMain()->ValueIndex("Naz_sl2"));
-        QVERIFY(w->lblHint()->text().startsWith("Отменено изменение «"));
+        QVERIFY(w->lblHint()->text().startsWith("Отменено: «"));
         QVERIFY(!w->Action("mnuUndo")->isEnabled());
         QVERIFY(w->Action("mnuRedo")->isEnabled());
 

@@ -184,10 +184,8 @@ class WindowProgrammingTest : public QObject {
         QVERIFY(window.Action("btnNew")->isEnabled());
         QCOMPARE(closed_while_running, -1);
         // Why the close and New wait, in the status bar.
-        QCOMPARE(said_while_running,
-                 QStringList({"Идёт программирование: окно можно будет закрыть после окончания.",
-                              "Идёт программирование: команда «Новый» будет доступна после "
-                              "окончания."}));
+        QCOMPARE(said_while_running, QStringList({"Закрыть окно — после программирования.",
+                                                  "«Новый» — после программирования."}));
         // The time panel counted this run from zero (it takes well under a minute here).
         QVERIFY(!times_while_running.contains("00:23"));
         for (const QString& shown : times_while_running) {
@@ -195,7 +193,7 @@ class WindowProgrammingTest : public QObject {
         }
         QCOMPARE(counting_while_running, QSet<bool>{true});
         QVERIFY(!window.FrontEnd().Counting());
-        QVERIFY(!window.lblHint()->text().contains("окончания"));
+        QVERIFY(!window.lblHint()->text().contains("после программирования"));
         QVERIFY(window.isVisible());
         QCOMPARE(window.IsOpened(), kKrv);
         QCOMPARE(window.LptPortNumber(), 1);

@@ -166,8 +166,11 @@ void DesktopWindow::BuildSettingsInSight() {
     // Training mode says so wherever the user looks: the title and the status bar.
     if (options_.simulator) {
         SetApplicationTitle(std::string(kApplicationTitle) + " — " + kTrainingMode);
-        lbl_simulator_ = new QLabel(QString("Тренажёр: кабель и микросхема имитируются"), this);
+        lbl_simulator_ = new QLabel("Тренажёр", this);
         lbl_simulator_->setObjectName("lblSimulator");
+        lbl_simulator_->setToolTip(
+            "Режим тренажёра (vertanum --simulator): кабель и микросхема прибора имитируются, "
+            "настоящее устройство не записывается.");
         lbl_simulator_->setFrameShape(QFrame::Panel);
         lbl_simulator_->setFrameShadow(QFrame::Sunken);
         statusBar()->addPermanentWidget(lbl_simulator_);
