@@ -82,10 +82,10 @@ QString KeepPathsWhole(QString text) {
 QString SimulatedCableText(const QString& chip, const QString& model) {
     const QString cable =
         chip.isEmpty() ? QString(
-                             "Режим тренажера (vertanum --simulator): порт — имитатор кабеля; "
+                             "Режим тренажёра (vertanum --simulator): порт — имитатор кабеля; "
                              "микросхема прибора появится в нем, когда будет открыт документ.")
                        : QString(
-                             "Режим тренажера (vertanum --simulator): порт — имитатор кабеля с "
+                             "Режим тренажёра (vertanum --simulator): порт — имитатор кабеля с "
                              "микросхемой %1 прибора «%2».")
                              .arg(chip, model);
     return cable + " Выбор не сохраняется в настройках и не заменяет настоящий порт.";

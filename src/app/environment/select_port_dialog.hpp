@@ -20,7 +20,7 @@ inline constexpr const char* kNoCableHowTo =
     "• к линиям GPIO платы: нужны библиотека libgpiod, доступ к /dev/gpiochip* и описание "
     "кабеля в cables.conf.\n"
     "Подробнее — раздел 8 описания программы (Ctrl+H). Без кабеля программирование возможно в "
-    "режиме тренажера: vertanum --simulator.";
+    "режиме тренажёра: vertanum --simulator.";
 
 // The text of the dialog in training mode: the simulated cable with the chip of `model` (empty
 // chip: no document is open, the socket is empty).
