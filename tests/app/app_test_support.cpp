@@ -98,6 +98,24 @@ void WindowUnderTest::NewKrv() {
     window->OnClickMainMenuEvent(window->Action("mnuNew"));
 }
 
+DesktopSandbox::DesktopSandbox() {
+    services.messages = &messages;
+    services.dialogs = &dialogs;
+    services.firmware_folder = &built_in_only;
+    options = SandboxedSimulatorOptions(dir.path());
+}
+
+void LoopBackCables::SetPin(std::uint8_t pin, bool level) {
+    if (pin == hardware::kPinSck && clock_writes_) ++*clock_writes_;
+    if (pin >= 2 && pin <= 9) levels_[pin] = level;
+}
+
+bool LoopBackCables::GetPin(std::uint8_t pin) {
+    if (pin == hardware::kPinLoopSense1) return levels_[2];
+    if (pin == hardware::kPinLoopSense2) return levels_[3];
+    return pin <= 9 ? levels_[pin] : true;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;

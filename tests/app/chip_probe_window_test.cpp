@@ -57,15 +57,8 @@ class ChipProbeWindowTest : public QObject {
         QFETCH(QString, speed);
         hardware::VirtualClock clock;
         hardware::ScopedClock scoped(clock);
-        QTemporaryDir dir;
-        RecordingMessages messages;
-        ScriptedDialogs dialogs;
-        const std::string built_in_only;
-        MainWindowServices services;
-        services.messages = &messages;
-        services.dialogs = &dialogs;
-        services.firmware_folder = &built_in_only;
-        DesktopOptions options = SandboxedSimulatorOptions(dir.path());
+        DesktopSandbox box;
+        auto& [dir, messages, dialogs, built_in_only, services, options] = box;
         if (stored_phase > 0.0) QVERIFY(StoreSckPhase(options.settings_file, stored_phase));
         options.answer_port_dialog = [&](TfrmSelectPort& dialog) {
             dialog.edtSelectPort()->setCurrentIndex(0);

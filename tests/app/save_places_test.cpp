@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include "app_test_support.hpp"
-#include "hardware/port_access.hpp"
 #include "report/report_preview.hpp"
 #include "startup/desktop_window.hpp"
 
@@ -17,23 +16,6 @@ using namespace vertanum::app;
 using namespace vertanum::app::testing;
 
 namespace {
-
-// A port layer that opens and finds no cable at all.
-class NoCables : public hardware::PortBackend {
-  public:
-    bool Open() override { return open_ = true; }
-    void Close() override { open_ = false; }
-    bool IsOpen() const override { return open_; }
-    std::int16_t PortCount() override { return 0; }
-    void SelectPort(std::uint8_t) override {}
-    std::uint16_t BaseAddress() override { return 0; }
-    void Init() override {}
-    void SetPin(std::uint8_t, bool) override {}
-    bool GetPin(std::uint8_t) override { return false; }
-
-  private:
-    bool open_ = false;
-};
 
 std::string FolderOf(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
@@ -110,17 +92,10 @@ class SavePlacesTest : public QObject {
     // No cable anywhere: the report still opens, and its export starts beside the document, as
     // a PDF of its name.
     void theReportNeedsNoCable() {
-        QTemporaryDir dir;
-        RecordingMessages messages;
-        ScriptedDialogs dialogs;
-        const std::string built_in_only;
-        MainWindowServices services;
-        services.messages = &messages;
-        services.dialogs = &dialogs;
-        services.firmware_folder = &built_in_only;
-        DesktopOptions options = SandboxedSimulatorOptions(dir.path());
+        DesktopSandbox box;
+        auto& [dir, messages, dialogs, built_in_only, services, options] = box;
         options.simulator = false;
-        options.port_backend = [] { return std::make_unique<NoCables>(); };
+        options.port_backend = [] { return std::make_unique<LoopBackCables>(0, nullptr); };
         FileSuggestion export_start;
         int previews = 0;
         options.answer_preview = [&](QDialog& dialog) {
@@ -150,15 +125,8 @@ class SavePlacesTest : public QObject {
 
     // The folder and the model used last are there again at the next start.
     void theLastFolderAndModelOutliveTheProgram() {
-        QTemporaryDir dir;
-        RecordingMessages messages;
-        ScriptedDialogs dialogs;
-        const std::string built_in_only;
-        MainWindowServices services;
-        services.messages = &messages;
-        services.dialogs = &dialogs;
-        services.firmware_folder = &built_in_only;
-        const DesktopOptions options = SandboxedSimulatorOptions(dir.path());
+        DesktopSandbox box;
+        auto& [dir, messages, dialogs, built_in_only, services, options] = box;
         const std::string path = dir.filePath("east.qcf").toStdString();
         {
             DesktopWindow window(services, options);

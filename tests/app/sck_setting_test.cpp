@@ -91,15 +91,8 @@ class SckSettingTest : public QObject {
     // A phase set by hand shows in the status bar with «По умолчанию» beside it, which returns
     // to the automatic choice.
     void aPhaseSetByHandStaysInSight() {
-        QTemporaryDir dir;
-        RecordingMessages messages;
-        ScriptedDialogs dialogs;
-        const std::string built_in_only;
-        MainWindowServices services;
-        services.messages = &messages;
-        services.dialogs = &dialogs;
-        services.firmware_folder = &built_in_only;
-        DesktopOptions options = SandboxedSimulatorOptions(dir.path());
+        DesktopSandbox box;
+        auto& [dir, messages, dialogs, built_in_only, services, options] = box;
         options.answer_sck_dialog = [](SckDialog& dialog) {
             dialog.edtSck()->setText("0.5");
             dialog.btnOk()->click();

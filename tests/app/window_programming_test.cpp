@@ -50,19 +50,6 @@ class CyclesClock : public hardware::MonotonicClock {
     bool CountsProcessorCycles() const override { return true; }
 };
 
-struct Sandbox {
-    Sandbox() {
-        services.messages = &messages;
-        services.dialogs = &dialogs;
-        services.firmware_folder = &built_in_only;
-    }
-    QTemporaryDir dir;
-    RecordingMessages messages;
-    ScriptedDialogs dialogs;
-    const std::string built_in_only;
-    MainWindowServices services;
-};
-
 }  // namespace
 
 class WindowProgrammingTest : public QObject {
@@ -244,7 +231,7 @@ class WindowProgrammingTest : public QObject {
     void aPortThatCannotBeClaimedEndsTheRunWithItsReason() {
         hardware::VirtualClock clock;
         hardware::ScopedClock scoped(clock);
-        Sandbox box;
+        DesktopSandbox box;
         DesktopOptions options = SandboxedSimulatorOptions(box.dir.path());
         options.simulator = false;
         options.port_backend = [] {
@@ -285,7 +272,7 @@ class WindowProgrammingTest : public QObject {
         QFETCH(QString, shown);
         hardware::MonotonicClock monotonic;
         CyclesClock cycles;
-        Sandbox box;
+        DesktopSandbox box;
         DesktopOptions options = SandboxedSimulatorOptions(box.dir.path());
         options.measure_clock = true;
         options.processor_clock =

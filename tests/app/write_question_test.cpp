@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app_test_support.hpp"
@@ -12,7 +11,6 @@
 #include "environment/window_programming.hpp"
 #include "environment/write_question.hpp"
 #include "hardware/clock.hpp"
-#include "hardware/port_access.hpp"
 #include "hardware/programming_run.hpp"
 #include "hardware/spi.hpp"
 #include "startup/desktop_window.hpp"
@@ -23,43 +21,15 @@ using namespace vertanum::app::testing;
 
 namespace {
 
-// A cable on a port that is not the simulator: its loop-back lines follow pins 2 and 3, no chip
-// answers. It counts the clock edges it is given, that is whether anything was sent to a device.
-class LoopBackPort : public hardware::PortBackend {
-  public:
-    explicit LoopBackPort(int* clock_writes) : clock_writes_(clock_writes) {}
-    bool Open() override { return open_ = true; }
-    void Close() override { open_ = false; }
-    bool IsOpen() const override { return open_; }
-    std::int16_t PortCount() override { return 1; }
-    void SelectPort(std::uint8_t) override {}
-    std::uint16_t BaseAddress() override { return 0x378; }
-    void Init() override {}
-    void SetPin(std::uint8_t pin, bool level) override {
-        if (pin == hardware::kPinSck) ++*clock_writes_;
-        if (pin >= 2 && pin <= 9) levels_[pin] = level;
-    }
-    bool GetPin(std::uint8_t pin) override {
-        if (pin == hardware::kPinLoopSense1) return levels_[2];
-        if (pin == hardware::kPinLoopSense2) return levels_[3];
-        return pin <= 9 ? levels_[pin] : true;
-    }
-
-  private:
-    int* clock_writes_;
-    bool open_ = false;
-    bool levels_[10] = {};
-};
-
-struct Desk {
+// A window on a real-looking cable with no chip (or on the simulated one), shown and active so
+// that its keys reach it.
+struct Desk : DesktopSandbox {
     explicit Desk(bool simulator) {
-        services.messages = &messages;
-        services.dialogs = &dialogs;
-        services.firmware_folder = &built_in_only;
-        options = SandboxedSimulatorOptions(dir.path());
         options.simulator = simulator;
         if (!simulator) {
-            options.port_backend = [this] { return std::make_unique<LoopBackPort>(&clock_writes); };
+            options.port_backend = [this] {
+                return std::make_unique<LoopBackCables>(1, &clock_writes);
+            };
         }
         options.answer_port_dialog = [](TfrmSelectPort& dialog) {
             dialog.edtSelectPort()->setCurrentIndex(0);
@@ -78,12 +48,6 @@ struct Desk {
 
     hardware::VirtualClock clock;
     hardware::ScopedClock scoped{clock};
-    QTemporaryDir dir;
-    RecordingMessages messages;
-    ScriptedDialogs dialogs;
-    const std::string built_in_only;
-    MainWindowServices services;
-    DesktopOptions options;
     int clock_writes = 0;
     std::unique_ptr<DesktopWindow> window;
 };
