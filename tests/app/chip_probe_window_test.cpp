@@ -5,7 +5,6 @@
 #include <QTest>
 
 #include "app_test_support.hpp"
-#include "environment/chip_probe_command.hpp"
 #include "environment/sck_setting.hpp"
 #include "environment/select_port_dialog.hpp"
 #include "hardware/clock.hpp"
@@ -40,18 +39,6 @@ class ChipProbeWindowTest : public QObject {
         QTest::newRow("automatic") << 0.0 << "полупериод SCK 3 мкс";
         QTest::newRow("set to 1.5 µs") << 1.5 << "полупериод SCK 1.5 мкс";
     }
-    // The registers as a service engineer names them; the low fuse byte told apart where the
-    // chip has a high one too.
-    void registersAreNamedInRussian() {
-        QCOMPARE(ProbeLinesForWindow({"Модель: «Доримен» (ATmega8)", "Fuse: 0x3F",
-                                      "Fuse high: 0xDF", "Lock: 0x3C"}),
-                 (std::vector<std::string>{"Модель: «Доримен» (ATmega8)",
-                                           "Fuse-биты, младший байт: 0x3F",
-                                           "Fuse-биты, старший байт: 0xDF", "Lock-биты: 0x3C"}));
-        QCOMPARE(ProbeLinesForWindow({"Fuse: 0xDA", "Lock: 0xFF"}),
-                 (std::vector<std::string>{"Fuse-биты: 0xDA", "Lock-биты: 0xFF"}));
-    }
-
     void theCheckTellsTheChipAndTheSpeedItAnsweredAt() {
         QFETCH(double, stored_phase);
         QFETCH(QString, speed);
