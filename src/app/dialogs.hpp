@@ -46,7 +46,8 @@ class QtDialogs : public Dialogs {
     std::optional<std::string> SaveFileName(QWidget* parent, const FileSuggestion& start) override;
 };
 
-// Sets a Qt file dialog to start in `start`'s folder (the home folder for none) with its name
+// Sets a Qt file dialog to start in `start`'s folder (the home folder for none, or one that is
+// not there) with its name
 // filled in, and makes it large enough for its columns within the screen of `parent`.
 void PrepareFileDialog(QFileDialog& dialog, const FileSuggestion& start, QWidget* parent);
 

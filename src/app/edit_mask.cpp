@@ -130,10 +130,6 @@ std::string QtInputMask(std::string_view edit_mask) {
     return out;
 }
 
-}  // namespace vertanum::app
-
-namespace vertanum::app {
-
 std::string MaskDetail(std::string_view edit_mask) {
     // Numbers as words, with the form of "цифра" each takes after it.
     static const char* const kCounts[] = {"",           "одну цифру",   "две цифры",

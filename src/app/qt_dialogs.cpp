@@ -80,9 +80,9 @@ void ShowFileDetailsInRussian(QFileDialog& dialog) {
 }
 
 void PrepareFileDialog(QFileDialog& dialog, const FileSuggestion& start, QWidget* parent) {
-    const QString folder =
-        start.folder.empty() ? QDir::homePath() : QString::fromStdString(start.folder);
-    dialog.setDirectory(folder);
+    // A folder that has gone since (a USB stick pulled) leaves the dialog at home, not nowhere.
+    const QString folder = QString::fromStdString(start.folder);
+    dialog.setDirectory(!folder.isEmpty() && QDir(folder).exists() ? folder : QDir::homePath());
     if (!start.name.empty()) dialog.selectFile(QString::fromStdString(start.name));
     dialog.resize(kFileDialogSize);
     FitIntoScreen(dialog, parent ? parent->window() : nullptr);

@@ -83,10 +83,12 @@ class SavePlacesTest : public QObject {
         QCOMPARE(name->text(), QString("north.qcf"));
         QVERIFY(dialog.width() > 636);
 
-        QFileDialog nowhere;
-        nowhere.setOption(QFileDialog::DontUseNativeDialog);
-        PrepareFileDialog(nowhere, {}, nullptr);
-        QCOMPARE(QDir(nowhere.directory()).canonicalPath(), QDir::home().canonicalPath());
+        for (const std::string& folder : {std::string(), dir.filePath("gone").toStdString()}) {
+            QFileDialog nowhere;
+            nowhere.setOption(QFileDialog::DontUseNativeDialog);
+            PrepareFileDialog(nowhere, {folder, {}}, nullptr);
+            QCOMPARE(QDir(nowhere.directory()).canonicalPath(), QDir::home().canonicalPath());
+        }
     }
 
     // No cable anywhere: the report still opens, and its export starts beside the document, as
