@@ -2,65 +2,103 @@
 
 namespace vertanum::app {
 
+namespace {
+
+// What each command does, said once for its menu item and its button.
+constexpr std::string_view kNewHint = "Создать документ для выбранного прибора";
+constexpr std::string_view kOpenHint = "Открыть файл конфигурации прибора (.qcf)";
+constexpr std::string_view kSaveHint = "Сохранить документ в его файл";
+constexpr std::string_view kSaveAsHint = "Сохранить документ в другой файл";
+constexpr std::string_view kCloseHint = "Закрыть документ";
+constexpr std::string_view kReportHint = "Просмотреть, напечатать или сохранить отчет о параметрах";
+constexpr std::string_view kExitHint = "Завершить работу программы";
+constexpr std::string_view kUndoHint = "Отменить последнее изменение параметров";
+constexpr std::string_view kRedoHint = "Вернуть отмененное изменение параметров";
+constexpr std::string_view kStartHint = "Записать прошивку и параметры документа в прибор";
+constexpr std::string_view kProbeHint =
+    "Прочитать сигнатуру и fuse-биты микросхемы, ничего не записывая";
+constexpr std::string_view kLptHint = "Выбрать порт кабеля программирования";
+constexpr std::string_view kSckHint = "Задать скорость связи с микросхемой (полупериод SCK)";
+constexpr std::string_view kAboutHint = "Версия программы и новости";
+constexpr std::string_view kManualHint = "Открыть описание программы";
+
+}  // namespace
+
 const std::vector<MenuSpec>& MainMenu() {
     static const std::vector<MenuSpec> menu = {
         {"mnuFile",
-         "Файл",
+         "&Файл",
          {
-             {Command::New, "mnuNew", "Новый", "Новый", "Ctrl+N", "new", true},
-             {Command::Open, "mnuOpen", "Открыть", "Открыть", "Ctrl+O", "open"},
-             {Command::Save, "mnuSave", "Сохранить", "Сохранить", "Ctrl+S", "save"},
-             {Command::SaveAs, "mnuSaveAs", "Сохранить как", "", "", "save_as"},
-             {Command::Close, "mnuClose", "Закрыть", "Закрыть", "Ctrl+Z", "close", true},
-             {Command::Report, "mnuReport", "Печать параметров", "", "", "report", true},
-             {Command::Exit, "mnuExit", "Выход", "Выход", "Alt+X", "exit"},
+             {Command::New, "mnuNew", "&Новый", kNewHint, "Ctrl+N", "new", true},
+             {Command::Open, "mnuOpen", "&Открыть", kOpenHint, "Ctrl+O", "open"},
+             {Command::Save, "mnuSave", "&Сохранить", kSaveHint, "Ctrl+S", "save"},
+             {Command::SaveAs, "mnuSaveAs", "Сохранить &как", kSaveAsHint, "", "save_as"},
+             // Ctrl+Z is undo in every other program: the reflex must not throw work away.
+             {Command::Close, "mnuClose", "&Закрыть", kCloseHint, "Ctrl+W; Ctrl+F4", "close", true},
+             {Command::Report, "mnuReport", "&Печать параметров", kReportHint, "", "report", true},
+             {Command::Exit, "mnuExit", "&Выход", kExitHint, "Alt+X", "exit"},
+         }},
+        {"mnuEdit",
+         "&Правка",
+         {
+             {Command::Undo, "mnuUndo", "&Отменить", kUndoHint, "Ctrl+Z", "undo"},
+             {Command::Redo, "mnuRedo", "&Повторить", kRedoHint, "Ctrl+Shift+Z; Ctrl+Y", "redo"},
          }},
         {"mnuProgramming",
-         "Программирование",
+         "П&рограммирование",
          {
-             {Command::Start, "mnuStart", "Старт", "Старт программирования", "Ctrl+P", "start"},
-             {Command::Probe, "mnuProbe", "Проверить микросхему", "Проверить микросхему без записи",
-              "", "start"},
+             {Command::Start, "mnuStart", "&Старт", kStartHint, "Ctrl+P", "start"},
+             {Command::Probe, "mnuProbe", "&Проверить микросхему", kProbeHint, "", "start"},
          }},
         {"mnuSetting",
-         "Настройка",
+         "&Настройка",
          {
-             {Command::Lpt, "mnuLPT", "Конфигурация", "Конфигурация", "Ctrl+L", "lpt"},
-             {Command::Sck, "mnuSck", "Скорость SCK", "Полупериод SCK при программировании", "",
-              "lpt"},
+             {Command::Lpt, "mnuLPT", "&Конфигурация", kLptHint, "Ctrl+L", "lpt"},
+             {Command::Sck, "mnuSck", "Скорость &SCK", kSckHint, "", "lpt"},
          }},
         {"mnuInformation",
-         "Справка",
+         "&Справка",
          {
-             {Command::About, "mnuAbout", "О программе", "О программе", "Ctrl+A", "about", true},
-             {Command::Manual, "mnuManual", "Описание программы", "Описание программы", "Ctrl+H",
+             {Command::About, "mnuAbout", "&О программе", kAboutHint, "Ctrl+A", "about", true},
+             {Command::Manual, "mnuManual", "Описание &программы", kManualHint, "Ctrl+H; F1",
               "manual"},
          }},
     };
     return menu;
 }
 
+std::string CaptionWithoutMnemonic(std::string_view caption) {
+    std::string text;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        // "&&" stands for an "&" shown as it is.
+        if (caption[i] == '&' && i + 1 < caption.size() && caption[i + 1] != '&') continue;
+        if (caption[i] == '&') ++i;
+        text += caption[i];
+    }
+    return text;
+}
+
 const std::vector<ToolButtonSpec>& MainToolBar() {
     static const std::vector<ToolButtonSpec> bar = {
-        {Command::New, "btnNew", "Новый", "Новый", "new"},
+        {Command::New, "btnNew", "Новый", kNewHint, "new"},
         {Command::New, "", "", "", ""},
-        {Command::Open, "btnOpen", "Открыть", "Открыть", "open"},
-        {Command::Save, "btnSave", "Сохранить", "Сохранить", "save"},
-        {Command::Close, "btnClose", "Закрыть", "Закрыть", "close"},
+        {Command::Open, "btnOpen", "Открыть", kOpenHint, "open"},
+        {Command::Save, "btnSave", "Сохранить", kSaveHint, "save"},
+        {Command::Close, "btnClose", "Закрыть", kCloseHint, "close"},
         {Command::New, "", "", "", ""},
-        {Command::Exit, "btnExit", "Выход", "Выход", "exit"},
-        {Command::New, "", "", "", ""},
-        {Command::New, "", "", "", ""},
-        {Command::Start, "btnStart", "Старт", "Старт программирования", "start"},
+        {Command::Exit, "btnExit", "Выход", kExitHint, "exit"},
         {Command::New, "", "", "", ""},
         {Command::New, "", "", "", ""},
-        {Command::Lpt, "btnLPT", "LPT порт", "Конфигурация", "lpt"},
+        {Command::Start, "btnStart", "Старт", kStartHint, "start"},
         {Command::New, "", "", "", ""},
         {Command::New, "", "", "", ""},
-        {Command::About, "btnAbout", "О программе", "О программе", "about"},
-        {Command::Manual, "btnManual", "Описание программы", "Описание программы", "manual"},
+        {Command::Lpt, "btnLPT", "LPT порт", kLptHint, "lpt"},
         {Command::New, "", "", "", ""},
-        {Command::Report, "btnReport", "", "Печать параметров", "report"},
+        {Command::New, "", "", "", ""},
+        {Command::About, "btnAbout", "О программе", kAboutHint, "about"},
+        {Command::Manual, "btnManual", "Описание программы", kManualHint, "manual"},
+        {Command::New, "", "", "", ""},
+        {Command::Report, "btnReport", "", kReportHint, "report"},
     };
     return bar;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +15,8 @@ enum class Command {
     SaveAs,
     Close,
     Report,
+    Undo,
+    Redo,
     Exit,
     Start,
     Probe,
@@ -23,8 +26,9 @@ enum class Command {
     Manual,
 };
 
-// One menu item: its component name, caption, hint (empty: none), shortcut (empty: none) and the
-// name of its picture among the resources (empty: none).
+// One menu item: its component name, caption ("&" before the letter of its mnemonic), hint
+// (empty: none), shortcuts ("; " between two; empty: none) and the name of its picture among the
+// resources (empty: none).
 struct MenuItemSpec {
     Command command;
     std::string_view name;
@@ -35,7 +39,7 @@ struct MenuItemSpec {
     bool separator_after = false;
 };
 
-// One top-level menu and its items in order.
+// One top-level menu ("&" before the letter of its mnemonic) and its items in order.
 struct MenuSpec {
     std::string_view name;
     std::string_view caption;
@@ -52,6 +56,8 @@ struct ToolButtonSpec {
 };
 
 const std::vector<MenuSpec>& MainMenu();
+// A caption without the mark of its mnemonic: "Сохранить &как" is "Сохранить как".
+std::string CaptionWithoutMnemonic(std::string_view caption);
 const std::vector<ToolButtonSpec>& MainToolBar();
 
 // The command a component name stands for, or nothing for a top-level menu and anything else.

@@ -16,10 +16,9 @@ set(VERTANUM_LEGAL_TRADEMARKS "Вертанум")
 set(VERTANUM_ORIGINAL_FILE_NAME "vertanum")
 set(VERTANUM_PRODUCT_NAME "Вертанум")
 set(VERTANUM_COMMENTS "Программа для Linux; файлы .qcf совместимы с версией для Windows")
-if(CMAKE_BUILD_TYPE)
-    set(VERTANUM_BUILD_FLAGS "${CMAKE_BUILD_TYPE}, ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}")
-else()
-    set(VERTANUM_BUILD_FLAGS "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION}")
-endif()
+# The day the program was built, as the about box shows it; the build type is nobody's business
+# there. SOURCE_DATE_EPOCH, where set, makes the date that of the sources (reproducible builds).
+string(TIMESTAMP VERTANUM_BUILD_DATE "%d.%m.%Y")
+set(VERTANUM_BUILD_FLAGS "${VERTANUM_BUILD_DATE} (${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION})")
 configure_file(${CMAKE_CURRENT_SOURCE_DIR}/about/version_record_values.hpp.in
                ${CMAKE_CURRENT_BINARY_DIR}/generated/version_record_values.hpp @ONLY)

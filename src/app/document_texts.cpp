@@ -32,6 +32,11 @@ std::string DamagedFileMessage(std::string_view path) {
     return "Файл " + std::string(path) + " поврежден.\rЗагрузка невозможна.";
 }
 
+std::string NewDocumentFailedMessage(std::string_view caption) {
+    return "Параметры прибора «" + std::string(caption) +
+           "» не удалось загрузить.\rЗагрузка невозможна.";
+}
+
 std::string NotAConfigurationMessage(std::string_view path) {
     return "Файл " + std::string(path) +
            " не является файлом конфигурации ни одного из приборов Вертанума.\rФайл не открыт.";

@@ -6,6 +6,8 @@
 namespace vertanum::app {
 
 inline constexpr const char* kApplicationTitle = "Вертанум";
+// What the title and the status bar call the training mode on the simulated cable.
+inline constexpr const char* kTrainingMode = "тренажёр";
 
 // The file filter of the open and save dialogs, in the pairs "description|pattern".
 inline constexpr const char* kDocumentFilter = "Файлы вертанума qcf|*.qcf|Все файлы *.*|*.*";
@@ -28,6 +30,9 @@ std::string SavePrompt(std::string_view caption);
 
 // "Файл " + path + " поврежден.\rЗагрузка невозможна."
 std::string DamagedFileMessage(std::string_view path);
+
+// A new document whose parameters could not be made: it has no file to blame.
+std::string NewDocumentFailedMessage(std::string_view caption);
 
 // A file named from outside the program (its command line, a second start) that holds no
 // configuration of a model the program knows.

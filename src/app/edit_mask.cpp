@@ -1,5 +1,9 @@
 #include "edit_mask.hpp"
 
+#include <iterator>
+
+#include "framework/editor/ins_devices.hpp"
+
 namespace vertanum::app {
 namespace {
 
@@ -124,6 +128,26 @@ std::string QtInputMask(std::string_view edit_mask) {
     out += ';';
     out += parts.blank;
     return out;
+}
+
+std::string MaskDetail(std::string_view edit_mask) {
+    // Numbers as words, with the form of "цифра" each takes after it.
+    static const char* const kCounts[] = {"",           "одну цифру",   "две цифры",
+                                          "три цифры",  "четыре цифры", "пять цифр",
+                                          "шесть цифр", "семь цифр",    "восемь цифр"};
+    const std::string mask = SplitEditMask(edit_mask).mask;
+    // Only a mask of required digits and nothing else is this simple to say.
+    if (mask.empty() || mask.size() >= std::size(kCounts) ||
+        mask.find_first_not_of('0') != std::string::npos) {
+        return {};
+    }
+    return std::string("Введите ") + kCounts[mask.size()] + ".";
+}
+
+std::string WithMaskDetail(std::string message, std::string_view edit_mask) {
+    if (message != kCheckInputText) return message;
+    const std::string detail = MaskDetail(edit_mask);
+    return detail.empty() ? message : message + "\r" + detail;
 }
 
 }  // namespace vertanum::app

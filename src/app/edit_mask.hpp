@@ -20,4 +20,12 @@ EditMaskParts SplitEditMask(std::string_view edit_mask);
 // there are escaped so they stay literals.
 std::string QtInputMask(std::string_view edit_mask);
 
+// The detail line of a refused value for a mask of required digits: "Введите четыре цифры." for
+// "0000;1;#"; empty for any other mask.
+std::string MaskDetail(std::string_view edit_mask);
+
+// A mask row's refusal: the maps' common text alone ("Проверьте правильность ввода поля.") gets
+// the mask's detail line; any other message is left as it is.
+std::string WithMaskDetail(std::string message, std::string_view edit_mask);
+
 }  // namespace vertanum::app

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -19,6 +20,7 @@
 
 #include "command_table.hpp"
 #include "document_texts.hpp"
+#include "edit_mask.hpp"
 #include "framework/editor/ins_devices.hpp"
 #include "hardware/programming_frame.hpp"
 #include "hardware/spi.hpp"
@@ -66,11 +68,12 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
       ports_(services.ports ? *services.ports : no_ports_),
       resources_(services.firmware_folder ? *services.firmware_folder
                                           : resources::ResourceStore::DefaultUserFolder()),
-      registry_(DeviceContext{&messages_, &resources_}) {
+      registry_(DeviceContext{&messages_, &resources_}),
+      application_title_(kApplicationTitle) {
     InitAppResources();
     if (own_messages_) own_messages_->SetParent(this);
     setObjectName("frmMain");
-    setWindowTitle(Text(kApplicationTitle));
+    setWindowTitle(Text(application_title_));
     // Roomy at a first start, and wholly on the screen; the user's own size, where one was kept,
     // comes later.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -140,17 +143,33 @@ void TfrmMain::BuildMenu() {
         // Opening a menu commits a pending edit and refreshes the enabling of its items.
         connect(menu, &QMenu::aboutToShow, this, [this, top] { OnClickMainMenuEvent(top); });
         for (const MenuItemSpec& item : entry.items) {
-            QAction* action = menu->addAction(CommandIcon(item.icon), Text(item.caption));
+            QAction* action = menu->addAction(item.icon.empty() ? QIcon() : CommandIcon(item.icon),
+                                              Text(item.caption));
             action->setObjectName(Text(item.name));
             // The hint shows in the status bar while the pointer rests on the item, as in any
             // menu; a tooltip repeating the caption would cover the next item.
             if (!item.hint.empty()) action->setStatusTip(Text(item.hint));
-            if (!item.shortcut.empty()) action->setShortcut(QKeySequence(Text(item.shortcut)));
+            if (!item.shortcut.empty()) {
+                action->setShortcuts(QKeySequence::listFromString(Text(item.shortcut)));
+                AddWaitingShortcuts(action, Text(CaptionWithoutMnemonic(item.caption)));
+            }
             connect(action, &QAction::triggered, this,
                     [this, action] { OnClickMainMenuEvent(action); });
             actions_[std::string(item.name)] = action;
             if (item.separator_after) menu->addSeparator();
         }
+    }
+}
+
+void TfrmMain::AddWaitingShortcuts(QAction* action, const QString& caption) {
+    // A greyed command's keys would do nothing at all while another command runs; these answer
+    // them instead, and only then. The manual and the about box run beside a command anyway.
+    if (RunsBesideOthers(action->objectName().toStdString())) return;
+    for (const QKeySequence& keys : action->shortcuts()) {
+        auto* waiting = new QShortcut(keys, this);
+        waiting->setEnabled(false);
+        connect(waiting, &QShortcut::activated, this, [this, caption] { SayWhyItWaits(caption); });
+        waiting_shortcuts_.push_back(waiting);
     }
 }
 
@@ -226,6 +245,13 @@ void TfrmMain::BuildStatusBar() {
         "stop:0 #000080, stop:1 #ffffff); }");
     lbl_process_->raise();
 
+    // Beside the progress, only while a run may be stopped.
+    auto* stop = new QToolButton(bar);
+    stop->setObjectName("btnStopRun");
+    stop->setText("Прервать");
+    stop->setToolTip("Прервать выполняемую операцию");
+    bar->addWidget(stop);
+
     for (int panel = 1; panel < 5; ++panel) {
         auto* label = new QLabel(bar);
         label->setObjectName(QString("pnlStatus%1").arg(panel));
@@ -244,7 +270,7 @@ void TfrmMain::BuildStatusBar() {
                              : panels_[panel]->fontMetrics().horizontalAdvance(widest[panel]) + 10;
         panels_[panel]->setFixedWidth(std::max(kPanelWidths[panel], text));
     }
-    progress_ = std::make_unique<StatusProgress>(lbl_process_, pbr_process_);
+    progress_ = std::make_unique<StatusProgress>(lbl_process_, pbr_process_, stop);
 
     // The hints take the rest of the bar; the panels, and the progress of a run, stay in view.
     lbl_hint_ = new QLabel(bar);
@@ -256,10 +282,17 @@ void TfrmMain::BuildStatusBar() {
 bool TfrmMain::event(QEvent* event) {
     // A hint goes into its own place instead of over the panels, as QStatusBar would do it.
     if (event->type() == QEvent::StatusTip) {
-        if (lbl_hint_) lbl_hint_->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        ShowHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);
+}
+
+void TfrmMain::ShowHint(const QString& text, const QString& whole) {
+    if (!lbl_hint_) return;
+    lbl_hint_->setText(text);
+    // Where the window is too narrow for the whole text, the pointer on it shows it all.
+    lbl_hint_->setToolTip(whole.isEmpty() ? text : whole);
 }
 
 QAction* TfrmMain::Action(const std::string& name) const {
@@ -345,7 +378,12 @@ EditOutcome TfrmMain::insMainEditValidate(const Row& row, const std::string& tex
     TDevices* model = OpenModel();
     TInsDevices* editor = OpenEditor();
     if (!model || !editor) return {false, "Нет открытого документа."};
-    return PostRowValue(*editor, *model, row, text);
+    EditOutcome outcome = history_.Post(*editor, *model, row, text);
+    if (!outcome.accepted && row.Kind() == RowKind::Mask) {
+        outcome.message = WithMaskDetail(std::move(outcome.message), row.EditMask());
+    }
+    MenuButtonEn();
+    return outcome;
 }
 
 void TfrmMain::insMainToggleClick(const Row& row, const std::string& text) {
@@ -353,7 +391,7 @@ void TfrmMain::insMainToggleClick(const Row& row, const std::string& text) {
     TInsDevices* editor = OpenEditor();
     if (!model || !editor) return;
     // The maps take every toggle; one that fails all the same keeps its state and says so.
-    const EditOutcome outcome = PostRowValue(*editor, *model, row, text);
+    const EditOutcome outcome = history_.Post(*editor, *model, row, text);
     if (!outcome.accepted) messages_.Error(outcome.message);
     MenuButtonEn();
 }
@@ -374,6 +412,7 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     // A running command (a programming run, a dialog) still needs the window and its document;
     // only the Exit command closes it from inside a command.
     if (command_running_ && !exit_requested_) {
+        SayWhyItWaits({});
         event->ignore();
         return;
     }

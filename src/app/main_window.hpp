@@ -5,9 +5,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dialogs.hpp"
 #include "framework/device_registry.hpp"
+#include "framework/editor/edit_history.hpp"
 #include "framework/editor/editor_host.hpp"
 #include "framework/editor/editor_list.hpp"
 #include "port_status.hpp"
@@ -20,6 +22,7 @@
 class QAction;
 class QLabel;
 class QProgressBar;
+class QShortcut;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -36,6 +39,20 @@ struct MainWindowServices {
     // Where the user's own factory images are looked for first; nullptr: the default folder,
     // "": only the images built into the program.
     const std::string* firmware_folder = nullptr;
+};
+
+// What the window remembers from one document to the next: the folder of the file last opened
+// or saved (empty: none yet) and the model of the last new document (-1: none yet).
+struct DocumentMemory {
+    std::string folder;
+    int model = -1;
+};
+
+// What a running command is doing ("Идёт программирование") and when the others may run
+// ("после программирования").
+struct RunningActivity {
+    QString what;
+    QString until;
 };
 
 // TfrmMain: the menu, the toolbar, the status bar and the property grid of the open document.
@@ -68,6 +85,21 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     void OpenFile(const std::string& path);
     void OpenPendingFile();
 
+    // Правка: the last accepted edit of the open document undone, or done again, with the rows
+    // that show it; the grid goes to its row.
+    void UndoEdit();
+    void RedoEdit();
+    const EditHistory& History() const { return history_; }
+
+    const DocumentMemory& Memory() const { return memory_; }
+    void SetMemory(DocumentMemory memory) { memory_ = std::move(memory); }
+    // Where Save As starts for the open document: its own folder and name, or for a new one the
+    // folder last used.
+    FileSuggestion SaveSuggestion() const;
+
+    // The title before the document's part: "Вертанум", or what the training mode makes of it.
+    void SetApplicationTitle(std::string title);
+
     bool CommandRunning() const { return command_running_; }
     // The first steps of the shutdown, once the window has closed: the grid, the editors, then
     // the models. Run again by the destructor, it does nothing more.
@@ -95,10 +127,17 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     QLabel* lblHint() const { return lbl_hint_; }
     // Commands that run beside another one (a programming run): the manual and the about box.
     static bool RunsBesideOthers(const std::string& name);
+    // What a running command is doing, as the status bar tells why others wait for it.
+    static RunningActivity ActivityOf(const std::string& command);
+    // The status bar's word on the command `caption` (or the window's closing, for an empty
+    // one) turned away while another command runs.
+    void SayWhyItWaits(const QString& caption);
     QProgressBar* pbrProcess() const { return pbr_process_; }
 
     // EditorHost
     ProgressDisplay& Progress() override { return *progress_; }
+    // The same display with what only the window has: the stop button of a run.
+    StatusProgress& StatusDisplay() { return *progress_; }
     void SetEnabled(bool enabled) override;
     void Repaint() override;
     void ShowRows(RowModel& rows) override;
@@ -131,7 +170,15 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     void BuildMenu();
     void BuildToolBar();
     void BuildStatusBar();
+    // Shortcuts that answer the keys of the greyed commands while another command runs.
+    void AddWaitingShortcuts(QAction* action, const QString& caption);
     void RunCommand(const std::string& name);
+    void ShowStepDone(const EditStep& step, const char* done);
+    // A word in the status bar, right of the panels, where the hints go; `whole` in its tooltip
+    // (the text itself for none).
+    void ShowHint(const QString& text, const QString& whole = {});
+    // After a file was opened or saved: its folder is the one used last.
+    void RememberFolderOf(const std::string& path);
     // Open (mode 8, of `path`) and New (mode 16, of `position`) after their dialogs.
     int OpenDocument(int mode, int position, std::string path);
     void UpdateTitle();
@@ -171,6 +218,13 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     std::unique_ptr<StatusProgress> progress_;
 
     bool command_running_ = false;
+    // The component name of the running command.
+    std::string running_command_;
+    std::vector<QShortcut*> waiting_shortcuts_;
+    QString waiting_said_;
+    EditHistory history_;
+    DocumentMemory memory_;
+    std::string application_title_;
     int name_column_width_ = 0;
     bool grow_to_captions_ = true;
     std::string pending_file_;

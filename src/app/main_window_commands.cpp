@@ -1,7 +1,9 @@
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopedValueRollback>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <exception>
@@ -72,8 +74,9 @@ void TfrmMain::OnClickMainMenuEvent(QObject* component) {
         return;
     }
     CommandScope scope(*this, command_running_);
+    running_command_ = action->objectName().toStdString();
     try {
-        RunCommand(action->objectName().toStdString());
+        RunCommand(running_command_);
     } catch (const std::exception& e) {
         messages_.Error(std::string("Команда не выполнена из-за внутренней ошибки:\r") + e.what());
     } catch (...) {
@@ -114,6 +117,10 @@ void TfrmMain::RunCommand(const std::string& name) {
         devSave(2, IsOpened());
     } else if (name == "mnuClose" || name == "btnClose") {
         devClose();
+    } else if (name == "mnuUndo") {
+        UndoEdit();
+    } else if (name == "mnuRedo") {
+        RedoEdit();
     }
     if (name == "mnuExit" || name == "btnExit") {
         const QScopedValueRollback exiting(exit_requested_, true);
@@ -132,6 +139,56 @@ bool TfrmMain::RunsBesideOthers(const std::string& name) {
     return name == "mnuAbout" || name == "btnAbout" || name == "mnuManual" || name == "btnManual";
 }
 
+RunningActivity TfrmMain::ActivityOf(const std::string& command) {
+    if (command == "mnuStart" || command == "btnStart") {
+        return {"Идёт программирование", "после программирования"};
+    }
+    if (command == "mnuProbe") return {"Идёт проверка микросхемы", "после проверки микросхемы"};
+    if (command == "mnuNew" || command == "btnNew" || command == "mnuOpen" ||
+        command == "btnOpen") {
+        return {"Идёт загрузка документа", "после загрузки документа"};
+    }
+    return {"Выполняется команда", "после текущей команды"};
+}
+
+void TfrmMain::SayWhyItWaits(const QString& caption) {
+    const RunningActivity activity = ActivityOf(running_command_);
+    // Short enough for the status bar of a small window; the whole sentence in its tooltip.
+    waiting_said_ = (caption.isEmpty() ? QString("Закрыть окно") : "«" + caption + "»") + " — " +
+                    activity.until + ".";
+    const QString what = caption.isEmpty() ? QString("окно можно будет закрыть")
+                                           : "команда «" + caption + "» будет доступна";
+    ShowHint(waiting_said_, activity.what + ": " + what + " после окончания.");
+}
+
+void TfrmMain::UndoEdit() {
+    TDevices* model = OpenModel();
+    TInsDevices* editor = OpenEditor();
+    if (!model || !editor) return;
+    if (const EditStep* step = history_.Undo(*editor, *model)) ShowStepDone(*step, "Отменено");
+}
+
+void TfrmMain::RedoEdit() {
+    TDevices* model = OpenModel();
+    TInsDevices* editor = OpenEditor();
+    if (!model || !editor) return;
+    if (const EditStep* step = history_.Redo(*editor, *model)) ShowStepDone(*step, "Повторено");
+}
+
+void TfrmMain::ShowStepDone(const EditStep& step, const char* done) {
+    // The row whose value came back is the one to look at.
+    if (ins_main_) {
+        const QModelIndex value = ins_main_->ValueIndex(step.row_name);
+        if (value.isValid()) {
+            ins_main_->setCurrentIndex(value);
+            ins_main_->scrollTo(value);
+        }
+    }
+    const QString caption = QString::fromStdString(step.caption);
+    ShowHint(QString(done) + ": «" + caption + "».",
+             QString(done) + " изменение параметра «" + caption + "».");
+}
+
 void TfrmMain::ShowCommandsAvailable(bool available) {
     // The menus themselves stay open to look into; what they hold is greyed while a command
     // runs, as the dispatcher would turn it away.
@@ -140,6 +197,9 @@ void TfrmMain::ShowCommandsAvailable(bool available) {
     for (const auto& [name, action] : actions_) {
         if (!menus.count(action) && !RunsBesideOthers(name)) action->setEnabled(available);
     }
+    for (QShortcut* waiting : waiting_shortcuts_) waiting->setEnabled(!available);
+    // Why a command had to wait is past once it may run.
+    if (available && lbl_hint_ && lbl_hint_->text() == waiting_said_) ShowHint({});
     if (available) MenuButtonEn();
 }
 
@@ -152,6 +212,8 @@ void TfrmMain::MenuButtonEn() {
     state.document_modified = model && model->Modified;
     state.port_driver_opened = ports_.DriverOpened();
     state.port_count = ports_.PortCount();
+    state.can_undo = history_.CanUndo();
+    state.can_redo = history_.CanRedo();
     const CommandEnabling enabling = EnablingFor(state);
 
     auto enable = [this](const char* name, bool on) {
@@ -162,19 +224,38 @@ void TfrmMain::MenuButtonEn() {
     enable("mnuSaveAs", enabling.save_as);
     enable("mnuSave", enabling.save);
     enable("btnSave", enabling.save);
+    enable("mnuUndo", enabling.undo);
+    enable("mnuRedo", enabling.redo);
     for (const char* name : {"btnSave", "btnClose"}) {
         if (QToolButton* button = Button(name)) button->setDown(false);
     }
-    // A greyed Start or Report says why, in its tooltip and in the status bar.
-    const QString why = QString::fromUtf8(StartAndReportUnavailableReason(state));
-    for (const char* name : {"mnuStart", "btnStart", "mnuProbe", "mnuReport", "btnReport"}) {
-        enable(name, enabling.start_and_report);
+    // Undo and redo name the edit they act on.
+    auto name_step = [this](const char* name, const EditStep* step) {
+        if (QAction* action = Action(name)) {
+            const QString hint = HintOf(name);
+            action->setStatusTip(step ? hint + ": «" + QString::fromStdString(step->caption) + "»"
+                                      : hint);
+        }
+    };
+    name_step("mnuUndo", history_.NextUndo());
+    name_step("mnuRedo", history_.NextRedo());
+    // A greyed command says why: wholly in its tooltip, and in the status bar only the short
+    // reason, so that it fits there beside the panels.
+    auto say_why = [&](const char* name, bool on, const char* whole, const char* in_short) {
+        enable(name, on);
         QAction* action = Action(name);
-        if (!action) continue;
+        if (!action) return;
         const QString hint = HintOf(name);
-        const QString told = why.isEmpty() ? hint : hint.isEmpty() ? why : hint + ". " + why;
-        action->setStatusTip(told);
-        if (name[0] == 'b') action->setToolTip(told);
+        const QString why = QString::fromUtf8(whole);
+        action->setStatusTip(why.isEmpty() ? hint : QString::fromUtf8(in_short));
+        action->setToolTip(why.isEmpty() ? hint : hint + ". " + why);
+    };
+    for (const char* name : {"mnuStart", "btnStart", "mnuProbe"}) {
+        say_why(name, enabling.start, StartUnavailableReason(state), StartUnavailableShort(state));
+    }
+    for (const char* name : {"mnuReport", "btnReport"}) {
+        say_why(name, enabling.report, ReportUnavailableReason(state),
+                ReportUnavailableReason(state));
     }
 }
 

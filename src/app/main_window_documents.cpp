@@ -10,7 +10,27 @@ void TfrmMain::UpdateTitle() {
     const std::string title =
         model ? WindowTitle(true, model->Caption, model->HasFile(), model->FileName)
               : WindowTitle(false, {}, false, {});
-    setWindowTitle(QString::fromStdString(title));
+    // The application's part may say more than its name (the training mode).
+    setWindowTitle(QString::fromStdString(application_title_ +
+                                          title.substr(std::string(kApplicationTitle).size())));
+}
+
+void TfrmMain::SetApplicationTitle(std::string title) {
+    application_title_ = std::move(title);
+    UpdateTitle();
+}
+
+void TfrmMain::RememberFolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash != std::string::npos) memory_.folder = path.substr(0, slash == 0 ? 1 : slash);
+}
+
+FileSuggestion TfrmMain::SaveSuggestion() const {
+    const TDevices* model = OpenModel();
+    if (!model || !model->HasFile()) return {memory_.folder, {}};
+    const auto slash = model->FileName.rfind('/');
+    if (slash == std::string::npos) return {memory_.folder, model->FileName};
+    return {model->FileName.substr(0, slash == 0 ? 1 : slash), FileNameOnly(model->FileName)};
 }
 
 void TfrmMain::RebuildRegistry() {
@@ -19,8 +39,9 @@ void TfrmMain::RebuildRegistry() {
 }
 
 int TfrmMain::CreateNewF() {
-    const std::optional<int> picked = dialogs_.PickDevice(this, registry_);
+    const std::optional<int> picked = dialogs_.PickDevice(this, registry_, memory_.model);
     if (!picked) return 0;
+    memory_.model = *picked;
     if (IsOpened() >= 0 && devClose() == -1) return -1;
     return devOpen(16, *picked) == -1 ? -1 : 0;
 }
@@ -28,7 +49,8 @@ int TfrmMain::CreateNewF() {
 int TfrmMain::devOpen(int mode, int position) {
     if (position == -1) return -1;
     if (mode == 8) {
-        const std::optional<std::string> chosen = dialogs_.OpenFileName(this);
+        const std::optional<std::string> chosen =
+            dialogs_.OpenFileName(this, FileSuggestion{memory_.folder, {}});
         if (!chosen) return -1;
         return OpenDocument(8, 0, *chosen);
     }
@@ -59,13 +81,23 @@ int TfrmMain::OpenDocument(int mode, int position, std::string path) {
     if (!model || !editor) return -1;
     if (mode == 8) model->FileName = path;
 
-    if (editor->BuildEditor(*this, *model) < 0) {
-        messages_.Error(DamagedFileMessage(model->FileName));
+    history_.Clear();
+    if (const std::int32_t built = editor->BuildEditor(*this, *model); built < 0) {
+        // A factory image that cannot be loaded has been reported with its own file; no second
+        // box blames a file the user has never seen.
+        if (built != kFactoryImageMissing) {
+            messages_.Error(model->HasFile() ? DamagedFileMessage(model->FileName)
+                                             : NewDocumentFailedMessage(model->Caption));
+        }
         return -5;
     }
     model->Opened = true;
     // A document read from its file has nothing unsaved yet; a new one has everything unsaved.
-    if (mode == 8) model->Modified = false;
+    if (mode == 8) {
+        model->Modified = false;
+        history_.MarkSaved();
+        RememberFolderOf(path);
+    }
     UpdateTitle();
     MenuButtonEn();
     return 0;
@@ -99,7 +131,7 @@ int TfrmMain::devSave(int mode, int position) {
 
     const std::string previous_file = model->FileName;
     if (mode & 2) {
-        const std::optional<std::string> chosen = dialogs_.SaveFileName(this);
+        const std::optional<std::string> chosen = dialogs_.SaveFileName(this, SaveSuggestion());
         if (!chosen) return -1;
         // A folder, a device or a write-protected file is never replaced: say so before asking.
         config::FileError error;
@@ -131,6 +163,8 @@ int TfrmMain::devSave(int mode, int position) {
         return -1;
     }
     model->Modified = false;
+    history_.MarkSaved();
+    RememberFolderOf(model->FileName);
     UpdateTitle();
     return 1;
 }
@@ -158,6 +192,7 @@ int TfrmMain::devClose() {
         }
     }
     editors_->At(position)->CloseEditor();
+    history_.Clear();
     model->Opened = false;
     UpdateTitle();
     MenuButtonEn();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "edit_mask.hpp"
 #include "framework/editor/ins_devices.hpp"
 #include "framework/messages.hpp"
 #include "row_delegate.hpp"
@@ -120,9 +121,10 @@ bool PropertyGrid::CommitEdit() {
     committing_ = true;
     // A masked value with required places left empty is refused before the map sees it.
     auto* line = qobject_cast<QLineEdit*>(editor_.data());
-    const EditOutcome outcome = line && !line->inputMask().isEmpty() && !line->hasAcceptableInput()
-                                    ? EditOutcome{false, kCheckInputText}
-                                    : events_.insMainEditValidate(*row, text);
+    const EditOutcome outcome =
+        line && !line->inputMask().isEmpty() && !line->hasAcceptableInput()
+            ? EditOutcome{false, WithMaskDetail(kCheckInputText, row->EditMask())}
+            : events_.insMainEditValidate(*row, text);
     if (!outcome.accepted) {
         QApplication::beep();
         messages_.Show(

@@ -1,8 +1,11 @@
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
 
 #include "dialogs.hpp"
 #include "document_texts.hpp"
@@ -35,7 +38,7 @@ class RussianFileDetails : public QIdentityProxyModel {
 };
 
 std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
-                                         std::string& last_folder) {
+                                         const FileSuggestion& start) {
     QFileDialog dialog(parent);
     dialog.setObjectName(mode == QFileDialog::AcceptOpen ? "dlgMainOpen" : "dlgMainSave");
     dialog.setAcceptMode(mode);
@@ -45,16 +48,16 @@ std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMod
     dialog.setDefaultSuffix(kDocumentExtension);
     // The save command asks about replacing a file itself, and keeps its backup.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!last_folder.empty()) dialog.setDirectory(QString::fromStdString(last_folder));
     ShowFileDetailsInRussian(dialog);
-    FitIntoScreen(dialog, parent ? parent->window() : nullptr);
+    PrepareFileDialog(dialog, start, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    const QString path = dialog.selectedFiles().first();
-    last_folder = QFileInfo(path).absolutePath().toStdString();
-    return path.toStdString();
+    return dialog.selectedFiles().first().toStdString();
 }
+
+// Wide enough for the name, size, type and date columns whole, as far as the screen allows.
+constexpr QSize kFileDialogSize(860, 520);
 
 }  // namespace
 
@@ -76,19 +79,39 @@ void ShowFileDetailsInRussian(QFileDialog& dialog) {
     dialog.setProxyModel(new RussianFileDetails(&dialog));
 }
 
-std::optional<int> QtDialogs::PickDevice(QWidget* parent, const DeviceRegistry& registry) {
-    TfrmSelect picker(registry, parent);
+void PrepareFileDialog(QFileDialog& dialog, const FileSuggestion& start, QWidget* parent) {
+    // A folder that has gone since (a USB stick pulled) leaves the dialog at home, not nowhere.
+    const QString folder = QString::fromStdString(start.folder);
+    dialog.setDirectory(!folder.isEmpty() && QDir(folder).exists() ? folder : QDir::homePath());
+    if (!start.name.empty()) dialog.selectFile(QString::fromStdString(start.name));
+    dialog.resize(kFileDialogSize);
+    FitIntoScreen(dialog, parent ? parent->window() : nullptr);
+    // The columns after the name as wide as their longest texts, so that no date is cut. The
+    // folder is read later, so the widths come from the texts, not from the files shown.
+    for (QTreeView* details : dialog.findChildren<QTreeView*>()) {
+        const QFontMetrics metrics(details->font());
+        const QString widest[] = {"1023,99 КБ", "Folder qcf File", "31.12.2026 23:59"};
+        for (int column = 1; column < 4; ++column) {
+            details->header()->resizeSection(
+                column, metrics.horizontalAdvance(widest[column - 1]) + 3 * metrics.height());
+        }
+    }
+}
+
+std::optional<int> QtDialogs::PickDevice(QWidget* parent, const DeviceRegistry& registry,
+                                         int preselected) {
+    TfrmSelect picker(registry, parent, preselected);
     FitIntoScreen(picker, parent ? parent->window() : nullptr);
     if (picker.exec() != QDialog::Accepted || picker.SelectedPosition() < 0) return std::nullopt;
     return picker.SelectedPosition();
 }
 
-std::optional<std::string> QtDialogs::OpenFileName(QWidget* parent) {
-    return RunFileDialog(parent, QFileDialog::AcceptOpen, last_folder_);
+std::optional<std::string> QtDialogs::OpenFileName(QWidget* parent, const FileSuggestion& start) {
+    return RunFileDialog(parent, QFileDialog::AcceptOpen, start);
 }
 
-std::optional<std::string> QtDialogs::SaveFileName(QWidget* parent) {
-    return RunFileDialog(parent, QFileDialog::AcceptSave, last_folder_);
+std::optional<std::string> QtDialogs::SaveFileName(QWidget* parent, const FileSuggestion& start) {
+    return RunFileDialog(parent, QFileDialog::AcceptSave, start);
 }
 
 }  // namespace vertanum::app

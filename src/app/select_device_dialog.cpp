@@ -112,7 +112,8 @@ QPixmap TfrmSelect::DevicePicture(int image_index) {
     return QPixmap(QString(":/pictures/device_%1.png").arg(image_index));
 }
 
-TfrmSelect::TfrmSelect(const DeviceRegistry& registry, QWidget* parent) : QDialog(parent) {
+TfrmSelect::TfrmSelect(const DeviceRegistry& registry, QWidget* parent, int preselected)
+    : QDialog(parent) {
     setObjectName("frmSelect");
     setWindowTitle("Выберите устройство");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -130,20 +131,22 @@ TfrmSelect::TfrmSelect(const DeviceRegistry& registry, QWidget* parent) : QDialo
     cbx_select_->setGeometry(12, 10, 641, 108);
     scroll->setWidget(inner);
 
-    // One item per registered model, in registry order; nothing chosen yet.
+    // One item per registered model, in registry order; the model used last is chosen already,
+    // so that a series of the same devices takes one Enter each.
     cbx_select_->clear();
     for (int i = 0; i < registry.Count(); ++i) {
         const TDevices* model = registry.At(i);
         cbx_select_->addItem(QIcon(DevicePicture(model->ImageIndex)),
                              QString::fromStdString(model->Caption));
     }
-    cbx_select_->setCurrentIndex(-1);
+    cbx_select_->setCurrentIndex(preselected >= 0 && preselected < registry.Count() ? preselected
+                                                                                    : -1);
 
     ok_ = new QPushButton("OK", this);
     ok_->setObjectName("btnOk");
     ok_->setGeometry(532, 172, 80, 28);
     ok_->setDefault(true);
-    ok_->setEnabled(false);
+    ok_->setEnabled(cbx_select_->currentIndex() >= 0);
     cancel_ = new QPushButton("Отмена", this);
     cancel_->setObjectName("btnCancel");
     cancel_->setGeometry(620, 172, 80, 28);

@@ -30,13 +30,14 @@ class DeviceComboBox : public QComboBox {
     void paintEvent(QPaintEvent* event) override;
 };
 
-// TfrmSelect: the device picker. One item per registered model in registry order, none chosen
-// at first; OK only with a choice. The chosen item's index is the model's registry position.
+// TfrmSelect: the device picker. One item per registered model in registry order, the
+// `preselected` one chosen at first (none for -1); OK only with a choice. The chosen item's index
+// is the model's registry position.
 class TfrmSelect : public QDialog {
     Q_OBJECT
 
   public:
-    explicit TfrmSelect(const DeviceRegistry& registry, QWidget* parent = nullptr);
+    TfrmSelect(const DeviceRegistry& registry, QWidget* parent = nullptr, int preselected = -1);
 
     int SelectedPosition() const;
     DeviceComboBox* cbxSelect() const { return cbx_select_; }

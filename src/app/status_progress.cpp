@@ -4,6 +4,21 @@
 
 namespace vertanum::app {
 
+StatusProgress::StatusProgress(QLabel* label, QProgressBar* bar, QToolButton* stop)
+    : label_(label), bar_(bar), stop_(stop) {
+    if (!stop_) return;
+    stop_->setVisible(false);
+    QObject::connect(stop_, &QToolButton::clicked, stop_, [this] {
+        // Called with a copy: stopping may well withdraw the offer.
+        if (const auto on_stop = on_stop_) on_stop();
+    });
+}
+
+void StatusProgress::OfferStop(std::function<void()> on_stop) {
+    on_stop_ = std::move(on_stop);
+    if (stop_) stop_->setVisible(static_cast<bool>(on_stop_));
+}
+
 void StatusProgress::SetStatus(std::string_view text) {
     label_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     // Some sequences serve no window events for seconds; the new phase is drawn at once.

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -54,6 +56,15 @@ class AboutSplashTest : public QObject {
         QVERIFY(about.News()->isReadOnly());
         QVERIFY(about.News()->toPlainText().contains("Версия 1.0.0"));
         QVERIFY(!about.lblLink()->text().isEmpty());
+        // The build's date, never its type; a button to close the box.
+        const QString build = about.lstVersion()->topLevelItem(10)->toolTip(1);
+        QVERIFY2(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4} ").match(build).hasMatch(),
+                 qPrintable(build));
+        for (const char* type : {"Release", "Debug", "RelWithDebInfo", "MinSizeRel"}) {
+            QVERIFY2(!build.contains(type), qPrintable(build));
+        }
+        QVERIFY(about.btnClose());
+        QCOMPARE(about.btnClose()->text(), QString("Закрыть"));
 
         // Every entry whole: no "…", a long value wrapped over as many lines as it needs.
         about.show();

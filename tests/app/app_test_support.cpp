@@ -48,20 +48,24 @@ void ScriptedDialogs::RunDuring() {
     run();
 }
 
-std::optional<int> ScriptedDialogs::PickDevice(QWidget*, const DeviceRegistry&) {
+std::optional<int> ScriptedDialogs::PickDevice(QWidget*, const DeviceRegistry&,
+                                               int preselected_model) {
     ++pick_calls;
+    preselected.push_back(preselected_model);
     RunDuring();
     return Next(picks);
 }
 
-std::optional<std::string> ScriptedDialogs::OpenFileName(QWidget*) {
+std::optional<std::string> ScriptedDialogs::OpenFileName(QWidget*, const FileSuggestion& start) {
     ++open_calls;
+    open_starts.push_back(start);
     RunDuring();
     return Next(opens);
 }
 
-std::optional<std::string> ScriptedDialogs::SaveFileName(QWidget*) {
+std::optional<std::string> ScriptedDialogs::SaveFileName(QWidget*, const FileSuggestion& start) {
     ++save_calls;
+    save_starts.push_back(start);
     RunDuring();
     return Next(saves);
 }
@@ -92,6 +96,24 @@ std::string WindowUnderTest::Path(const std::string& name) const {
 void WindowUnderTest::NewKrv() {
     dialogs.picks.push_back(kKrv);
     window->OnClickMainMenuEvent(window->Action("mnuNew"));
+}
+
+DesktopSandbox::DesktopSandbox() {
+    services.messages = &messages;
+    services.dialogs = &dialogs;
+    services.firmware_folder = &built_in_only;
+    options = SandboxedSimulatorOptions(dir.path());
+}
+
+void LoopBackCables::SetPin(std::uint8_t pin, bool level) {
+    if (pin == hardware::kPinSck && clock_writes_) ++*clock_writes_;
+    if (pin >= 2 && pin <= 9) levels_[pin] = level;
+}
+
+bool LoopBackCables::GetPin(std::uint8_t pin) {
+    if (pin == hardware::kPinLoopSense1) return levels_[2];
+    if (pin == hardware::kPinLoopSense2) return levels_[3];
+    return pin <= 9 ? levels_[pin] : true;
 }
 
 std::string ReadFile(const std::string& path) {

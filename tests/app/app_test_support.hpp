@@ -6,11 +6,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dialogs.hpp"
 #include "framework/messages.hpp"
+#include "hardware/port_access.hpp"
 #include "main_window.hpp"
 #include "port_status.hpp"
+#include "startup/desktop_window.hpp"
 
 namespace vertanum::app::testing {
 
@@ -22,9 +25,10 @@ void QuietOffscreenWarnings();
 // dialog, while the command that showed it is still running.
 class ScriptedDialogs : public Dialogs {
   public:
-    std::optional<int> PickDevice(QWidget* parent, const DeviceRegistry& registry) override;
-    std::optional<std::string> OpenFileName(QWidget* parent) override;
-    std::optional<std::string> SaveFileName(QWidget* parent) override;
+    std::optional<int> PickDevice(QWidget* parent, const DeviceRegistry& registry,
+                                  int preselected) override;
+    std::optional<std::string> OpenFileName(QWidget* parent, const FileSuggestion& start) override;
+    std::optional<std::string> SaveFileName(QWidget* parent, const FileSuggestion& start) override;
 
     std::deque<std::optional<int>> picks;
     std::deque<std::optional<std::string>> opens;
@@ -33,6 +37,10 @@ class ScriptedDialogs : public Dialogs {
     int pick_calls = 0;
     int open_calls = 0;
     int save_calls = 0;
+    // Where each dialog was asked to start.
+    std::vector<int> preselected;
+    std::vector<FileSuggestion> open_starts;
+    std::vector<FileSuggestion> save_starts;
 
   private:
     void RunDuring();
@@ -66,6 +74,45 @@ struct WindowUnderTest {
     std::string built_in_only;
     QTemporaryDir folder;
     std::unique_ptr<TfrmMain> window;
+};
+
+// What a DesktopWindow under test is given: recorded boxes, scripted dialogs, only the built-in
+// images, and options that keep its settings and manual in its own folder, on the simulated
+// cable.
+struct DesktopSandbox {
+    DesktopSandbox();
+    DesktopSandbox(const DesktopSandbox&) = delete;
+    DesktopSandbox& operator=(const DesktopSandbox&) = delete;
+
+    QTemporaryDir dir;
+    RecordingMessages messages;
+    ScriptedDialogs dialogs;
+    const std::string built_in_only;
+    MainWindowServices services;
+    DesktopOptions options;
+};
+
+// A port layer of `ports` cables on ports that are not the simulator: the loop-back lines follow
+// pins 2 and 3, no chip answers. It counts the SCK edges it is given into `clock_writes`, that
+// is whether anything was sent towards a device.
+class LoopBackCables : public hardware::PortBackend {
+  public:
+    LoopBackCables(int ports, int* clock_writes) : ports_(ports), clock_writes_(clock_writes) {}
+    bool Open() override { return open_ = true; }
+    void Close() override { open_ = false; }
+    bool IsOpen() const override { return open_; }
+    std::int16_t PortCount() override { return static_cast<std::int16_t>(ports_); }
+    void SelectPort(std::uint8_t) override {}
+    std::uint16_t BaseAddress() override { return 0x378; }
+    void Init() override {}
+    void SetPin(std::uint8_t pin, bool level) override;
+    bool GetPin(std::uint8_t pin) override;
+
+  private:
+    int ports_;
+    int* clock_writes_;
+    bool open_ = false;
+    bool levels_[10] = {};
 };
 
 // The registry position of a model named by its Name or class name; throws when none is.

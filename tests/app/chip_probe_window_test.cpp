@@ -44,15 +44,8 @@ class ChipProbeWindowTest : public QObject {
         QFETCH(QString, speed);
         hardware::VirtualClock clock;
         hardware::ScopedClock scoped(clock);
-        QTemporaryDir dir;
-        RecordingMessages messages;
-        ScriptedDialogs dialogs;
-        const std::string built_in_only;
-        MainWindowServices services;
-        services.messages = &messages;
-        services.dialogs = &dialogs;
-        services.firmware_folder = &built_in_only;
-        DesktopOptions options = SandboxedSimulatorOptions(dir.path());
+        DesktopSandbox box;
+        auto& [dir, messages, dialogs, built_in_only, services, options] = box;
         if (stored_phase > 0.0) QVERIFY(StoreSckPhase(options.settings_file, stored_phase));
         options.answer_port_dialog = [&](TfrmSelectPort& dialog) {
             dialog.edtSelectPort()->setCurrentIndex(0);
@@ -69,7 +62,9 @@ class ChipProbeWindowTest : public QObject {
         QCOMPARE(messages.shown[0].icon, MessageIcon::Information);
         const QString text = QString::fromStdString(messages.shown[0].text);
         QVERIFY2(text.contains("Сигнатура: 1E 92 03 — AT90LS4433"), qPrintable(text));
-        QVERIFY2(text.contains("Подходит модели KRV."), qPrintable(text));
+        // The model by its caption, as the window names it everywhere.
+        QVERIFY2(text.contains("Модель: «КРВ» (AT90LS4433)"), qPrintable(text));
+        QVERIFY2(text.contains("Подходит модели «КРВ»."), qPrintable(text));
         QVERIFY2(text.contains(speed), qPrintable(text));
     }
 };

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QSet>
 #include <QStatusBar>
 #include <QTest>
 #include <QTime>
@@ -18,6 +19,7 @@
 
 #include "app_test_support.hpp"
 #include "command_enabling.hpp"
+#include "command_table.hpp"
 #include "window_placement.hpp"
 
 using namespace vertanum;
@@ -59,7 +61,9 @@ class CommandsTest : public QObject {
         QCOMPARE(e.close, close);
         QCOMPARE(e.save_as, open);
         QCOMPARE(e.save, save);
-        QCOMPARE(e.start_and_report, start);
+        QCOMPARE(e.start, start);
+        // A report needs no cable: only a document.
+        QCOMPARE(e.report, open);
     }
 
     // The same table on the real window: every command that depends on the document or the
@@ -87,8 +91,11 @@ class CommandsTest : public QObject {
         QCOMPARE(w->Action("mnuSaveAs")->isEnabled(), open);
         for (const char* name : {"mnuSave", "btnSave"})
             QCOMPARE(w->Action(name)->isEnabled(), save);
-        for (const char* name : {"mnuStart", "btnStart", "mnuReport", "btnReport"}) {
+        for (const char* name : {"mnuStart", "btnStart"}) {
             QCOMPARE(w->Action(name)->isEnabled(), start);
+        }
+        for (const char* name : {"mnuReport", "btnReport"}) {
+            QCOMPARE(w->Action(name)->isEnabled(), open);
         }
         for (const char* name :
              {"mnuNew", "btnNew", "mnuOpen", "btnOpen", "mnuExit", "btnExit", "mnuLPT", "btnLPT",
@@ -121,8 +128,15 @@ class CommandsTest : public QObject {
         QCOMPARE(w->size(), FirstStartSize(available));
         QVERIFY(available.contains(w->frameGeometry()));
         QStringList menus;
-        for (QAction* a : w->menuBar()->actions()) menus << a->text();
-        QCOMPARE(menus, QStringList({"Файл", "Программирование", "Настройка", "Справка"}));
+        QStringList mnemonics;
+        for (QAction* a : w->menuBar()->actions()) {
+            menus << QString(a->text()).remove('&');
+            mnemonics << a->text().mid(a->text().indexOf('&') + 1, 1).toLower();
+        }
+        QCOMPARE(menus,
+                 QStringList({"Файл", "Правка", "Программирование", "Настройка", "Справка"}));
+        // Each menu has its own letter to reach it with Alt.
+        QCOMPARE(QSet<QString>(mnemonics.begin(), mnemonics.end()).size(), mnemonics.size());
 
         // The File menu in order, separators as "|".
         QStringList file;
@@ -137,27 +151,41 @@ class CommandsTest : public QObject {
             const char* shortcut;
             const char* hint;
         };
+        // Undo is Ctrl+Z, as everywhere else; Close moved to Ctrl+W and Ctrl+F4; F1 is help.
         for (const Item& item :
-             {Item{"mnuNew", "Новый", "Ctrl+N", "Новый"},
-              Item{"mnuOpen", "Открыть", "Ctrl+O", "Открыть"},
-              Item{"mnuSave", "Сохранить", "Ctrl+S", "Сохранить"},
-              Item{"mnuSaveAs", "Сохранить как", "", ""},
-              Item{"mnuClose", "Закрыть", "Ctrl+Z", "Закрыть"},
-              Item{"mnuReport", "Печать параметров", "", ""},
-              Item{"mnuExit", "Выход", "Alt+X", "Выход"},
-              Item{"mnuStart", "Старт", "Ctrl+P", "Старт программирования"},
-              Item{"mnuLPT", "Конфигурация", "Ctrl+L", "Конфигурация"},
-              Item{"mnuAbout", "О программе", "Ctrl+A", "О программе"},
-              Item{"mnuManual", "Описание программы", "Ctrl+H", "Описание программы"}}) {
+             {Item{"mnuNew", "Новый", "Ctrl+N", "Создать документ для выбранного прибора"},
+              Item{"mnuOpen", "Открыть", "Ctrl+O", "Открыть файл конфигурации прибора (.qcf)"},
+              Item{"mnuSave", "Сохранить", "Ctrl+S", "Сохранить документ в его файл"},
+              Item{"mnuSaveAs", "Сохранить как", "", "Сохранить документ в другой файл"},
+              Item{"mnuClose", "Закрыть", "Ctrl+W; Ctrl+F4", "Закрыть документ"},
+              Item{"mnuReport", "Печать параметров", "",
+                   "Просмотреть, напечатать или сохранить отчет о параметрах"},
+              Item{"mnuExit", "Выход", "Alt+X", "Завершить работу программы"},
+              Item{"mnuUndo", "Отменить", "Ctrl+Z", "Отменить последнее изменение параметров"},
+              Item{"mnuRedo", "Повторить", "Ctrl+Shift+Z; Ctrl+Y",
+                   "Вернуть отмененное изменение параметров"},
+              Item{"mnuStart", "Старт", "Ctrl+P",
+                   "Записать прошивку и параметры документа в прибор"},
+              Item{"mnuLPT", "Конфигурация", "Ctrl+L", "Выбрать порт кабеля программирования"},
+              Item{"mnuAbout", "О программе", "Ctrl+A", "Версия программы и новости"},
+              Item{"mnuManual", "Описание программы", "Ctrl+H; F1",
+                   "Открыть описание программы"}}) {
             QAction* a = w->Action(item.name);
             QVERIFY2(a, item.name);
-            QCOMPARE(a->text(), QString(item.caption));
-            QCOMPARE(a->shortcut(), QKeySequence(item.shortcut));
-            // The hint is the item's status tip (a greyed Start or Report adds why).
-            QVERIFY2(!*item.hint || a->statusTip().startsWith(QString(item.hint)), item.name);
+            QCOMPARE(QString(a->text()).remove('&'), QString(item.caption));
+            QVERIFY2(a->text().contains('&'), item.name);  // a mnemonic
+            QCOMPARE(a->shortcuts(), *item.shortcut ? QKeySequence::listFromString(item.shortcut)
+                                                    : QList<QKeySequence>());
+            // The hint says what the command does, never just its caption again; a greyed
+            // command says why instead.
+            QVERIFY(QString(item.hint) != QString(item.caption));
             const bool says_why =
                 QString(item.name) == "mnuStart" || QString(item.name) == "mnuReport";
-            if (!says_why) QCOMPARE(a->statusTip(), QString(item.hint));
+            if (says_why) {
+                QVERIFY2(a->toolTip().startsWith(QString(item.hint)), item.name);
+            } else {
+                QCOMPARE(a->statusTip(), QString(item.hint));
+            }
             QVERIFY2(!a->icon().isNull(), item.name);
         }
         QStringList info;
@@ -177,13 +205,15 @@ class CommandsTest : public QObject {
                                        "btnExit", "|", "|", "btnStart", "|", "|", "btnLPT", "|",
                                        "|", "btnAbout", "btnManual", "|", "btnReport"}));
         // With no document, Start and Report add why they are greyed to their hints.
-        QVERIFY(w->Action("btnStart")->toolTip().startsWith("Старт программирования. "));
+        const QString start_hint("Записать прошивку и параметры документа в прибор");
+        const QString report_hint("Просмотреть, напечатать или сохранить отчет о параметрах");
+        QVERIFY(w->Action("btnStart")->toolTip().startsWith(start_hint + ". Недоступно"));
         QCOMPARE(w->Action("btnLPT")->text(), QString("LPT порт"));
-        QCOMPARE(w->Action("btnLPT")->toolTip(), QString("Конфигурация"));
-        QVERIFY(w->Action("btnReport")->toolTip().startsWith("Печать параметров. "));
+        QCOMPARE(w->Action("btnLPT")->toolTip(), QString("Выбрать порт кабеля программирования"));
+        QVERIFY(w->Action("btnReport")->toolTip().startsWith(report_hint + ". Недоступно"));
         w.NewKrv();
-        QCOMPARE(w->Action("btnStart")->toolTip(), QString("Старт программирования"));
-        QCOMPARE(w->Action("btnReport")->toolTip(), QString("Печать параметров"));
+        QCOMPARE(w->Action("btnStart")->toolTip(), start_hint);
+        QCOMPARE(w->Action("btnReport")->toolTip(), report_hint);
         QCOMPARE(w->Button("btnSave")->size(), QSize(39, 38));
         QCOMPARE(w->Button("btnSave")->toolButtonStyle(), Qt::ToolButtonIconOnly);
         QCOMPARE(w->Action("btnSave")->icon().pixmap(32).toImage(),
@@ -257,10 +287,10 @@ class CommandsTest : public QObject {
         }
         QVERIFY(w->statusBar()->currentMessage().isEmpty());
         w->Action("mnuOpen")->showStatusText(w.window.get());
-        QCOMPARE(w->lblHint()->text(), QString("Открыть"));
+        QCOMPARE(w->lblHint()->text(), QString("Открыть файл конфигурации прибора (.qcf)"));
         QVERIFY(w->lblHint()->isVisible());
         // The buttons keep their hints as tooltips too.
-        QVERIFY(w->Action("btnOpen")->toolTip().startsWith("Открыть"));
+        QVERIFY(w->Action("btnOpen")->toolTip().startsWith("Открыть файл"));
     }
 
     // Every text the status label shows is whole in the program's font; the clock and processor
@@ -332,41 +362,67 @@ class CommandsTest : public QObject {
             const QMenu* menu = w->Action(name)->menu();
             QVERIFY2(menu && !menu->toolTipsVisible(), name);
         }
-        QCOMPARE(w->Action("mnuManual")->statusTip(), QString("Описание программы"));
-        QCOMPARE(w->Action("mnuLPT")->statusTip(), QString("Конфигурация"));
-        QVERIFY(w->Action("mnuSaveAs")->statusTip().isEmpty());  // no hint of its own
+        // Every item says what it does, not its caption again.
+        for (const MenuSpec& menu : MainMenu()) {
+            for (const MenuItemSpec& item : menu.items) {
+                QAction* action = w->Action(std::string(item.name));
+                QVERIFY2(!action->statusTip().isEmpty(), item.name.data());
+                QVERIFY2(action->statusTip() != QString(action->text()).remove('&'),
+                         item.name.data());
+            }
+        }
+        QCOMPARE(w->Action("mnuLPT")->statusTip(), QString("Выбрать порт кабеля программирования"));
     }
 
-    // A greyed Start or Report says why, in the status bar and on the button's tooltip.
+    // A greyed Start says why: wholly on its tooltip, in short in the status bar so that it fits
+    // beside the panels. Report needs only a document.
     void unavailableCommandsSayWhy_data() {
         QTest::addColumn<bool>("document");
         QTest::addColumn<bool>("driver");
         QTest::addColumn<int>("ports");
         QTest::addColumn<QString>("why");
-        QTest::newRow("no document") << false << true << 1 << "нет открытого документа";
-        QTest::newRow("driver not opened") << true << false << 1 << "режим редактирования";
-        QTest::newRow("no cable") << true << true << 0 << "vertanum --simulator";
-        QTest::newRow("available") << true << true << 1 << "";
+        QTest::addColumn<QString>("in_short");
+        QTest::newRow("no document")
+            << false << true << 1 << "нет открытого документа (Файл → Новый или Открыть)"
+            << "Недоступно: нет открытого документа.";
+        QTest::newRow("driver not opened") << true << false << 1 << "режим редактирования"
+                                           << "Недоступно: драйвер порта не открыт.";
+        QTest::newRow("no cable") << true << true << 0 << "vertanum --simulator"
+                                  << "Недоступно: нет кабеля (Настройка → Конфигурация).";
+        QTest::newRow("available") << true << true << 1 << ""
+                                   << "";
     }
     void unavailableCommandsSayWhy() {
         QFETCH(bool, document);
         QFETCH(bool, driver);
         QFETCH(int, ports);
         QFETCH(QString, why);
+        QFETCH(QString, in_short);
         WindowUnderTest w;
         w.ports.opened = driver;
         w.ports.count = ports;
         if (document) w.NewKrv();
         w->MenuButtonEn();
-        for (const char* name : {"mnuStart", "btnStart", "mnuReport", "btnReport"}) {
+        for (const char* name : {"mnuStart", "btnStart", "mnuProbe"}) {
             QAction* action = w->Action(name);
             QCOMPARE(action->isEnabled(), why.isEmpty());
-            QVERIFY2(why.isEmpty() ? !action->statusTip().contains("Недоступно")
-                                   : action->statusTip().contains(why),
-                     qPrintable(action->statusTip()));
+            QVERIFY2(why.isEmpty() ? !action->toolTip().contains("Недоступно")
+                                   : action->toolTip().contains(why),
+                     qPrintable(action->toolTip()));
+            if (!why.isEmpty()) QCOMPARE(action->statusTip(), in_short);
         }
-        QCOMPARE(w->Action("btnStart")->toolTip(), w->Action("btnStart")->statusTip());
-        QVERIFY(w->Action("btnStart")->toolTip().startsWith("Старт программирования"));
+        QVERIFY(w->Action("btnStart")->toolTip().startsWith("Записать прошивку"));
+        for (const char* name : {"mnuReport", "btnReport"}) {
+            QCOMPARE(w->Action(name)->isEnabled(), document);
+        }
+        // The short reason fits where the status bar shows it in a window of 1024 pixels.
+        w->resize(1024, 600);
+        w->Action("mnuStart")->showStatusText(w.window.get());
+        QCoreApplication::processEvents();
+        w->statusBar()->layout()->activate();
+        QVERIFY2(w->lblHint()->fontMetrics().horizontalAdvance(w->lblHint()->text()) <=
+                     w->lblHint()->width(),
+                 qPrintable(w->lblHint()->text()));
     }
 
     // The about box and the manual open while another command runs; other commands wait.
@@ -386,6 +442,61 @@ class CommandsTest : public QObject {
         QCOMPARE(w.messages.shown.size(), std::size_t{2});
         QVERIFY(QString::fromStdString(w.messages.shown[0].text).contains("О программе"));
         QVERIFY(QString::fromStdString(w.messages.shown[1].text).contains("Описание программы"));
+    }
+
+    // While a command runs, the keys of the greyed commands and the window's close say in the
+    // status bar why nothing happens.
+    void keysOfWaitingCommandsSayWhy() {
+        WindowUnderTest w;
+        w.NewKrv();
+        QStringList said;
+        QString whole;
+        w.dialogs.during = [&] {
+            for (auto [key, modifiers] :
+                 {std::pair{Qt::Key_N, Qt::ControlModifier}, std::pair{Qt::Key_X, Qt::AltModifier},
+                  std::pair{Qt::Key_W, Qt::ControlModifier}}) {
+                w->lblHint()->clear();
+                QTest::keyClick(w.window.get(), key, modifiers);
+                said << w->lblHint()->text();
+            }
+            w->lblHint()->clear();
+            w->close();
+            said << w->lblHint()->text();
+            whole = w->lblHint()->toolTip();
+        };
+        w->OnClickMainMenuEvent(w->Action("mnuSaveAs"));
+        QCOMPARE(w.dialogs.save_calls, 1);
+        QCOMPARE(w.dialogs.pick_calls, 1);  // the New of the document only
+        QCOMPARE(said, QStringList({"«Новый» — после текущей команды.",
+                                    "«Выход» — после текущей команды.",
+                                    "«Закрыть» — после текущей команды.",
+                                    "Закрыть окно — после текущей команды."}));
+        // The whole sentence on the pointer.
+        QCOMPARE(whole, QString("Выполняется команда: окно можно будет закрыть после окончания."));
+        // Afterwards the keys are the commands' again.
+        w.dialogs.picks.push_back(std::nullopt);
+        QTest::keyClick(w.window.get(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(w.dialogs.pick_calls, 2);
+        QVERIFY(!w->lblHint()->text().contains("после текущей команды"));
+    }
+
+    // «Прервать» stands beside the progress only while a run offers to stop, and asks the run.
+    void stopButtonOnlyWhileOffered() {
+        WindowUnderTest w;
+        auto* stop = w->findChild<QToolButton*>("btnStopRun");
+        QVERIFY(stop);
+        QCOMPARE(stop->text(), QString("Прервать"));
+        QVERIFY(!stop->isVisible());
+        int asked = 0;
+        w->StatusDisplay().OfferStop([&] {
+            ++asked;
+            w->StatusDisplay().OfferStop({});  // a run may withdraw the offer as it stops
+        });
+        QVERIFY(stop->isVisible());
+        stop->click();
+        QCOMPARE(asked, 1);
+        QVERIFY(!stop->isVisible());
+        QVERIFY(!w->StatusDisplay().StopOffered());
     }
 
     // While a command runs the window stays open; Exit closes it from inside its own command.

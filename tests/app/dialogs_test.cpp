@@ -231,11 +231,11 @@ class DialogsTest : public QObject {
             picker->cbxSelect()->setCurrentIndex(21);
             QTest::mouseClick(picker->OkButton(), Qt::LeftButton);
         });
-        QCOMPARE(dialogs.PickDevice(w.window.get(), w->Registry()), std::optional<int>(21));
+        QCOMPARE(dialogs.PickDevice(w.window.get(), w->Registry(), -1), std::optional<int>(21));
         WhenModal([](QWidget* modal) {
             QTest::mouseClick(qobject_cast<TfrmSelect*>(modal)->CancelButton(), Qt::LeftButton);
         });
-        QCOMPARE(dialogs.PickDevice(w.window.get(), w->Registry()), std::nullopt);
+        QCOMPARE(dialogs.PickDevice(w.window.get(), w->Registry(), -1), std::nullopt);
     }
 
     void messageBoxesInRussian() {

@@ -328,9 +328,13 @@ class DocumentsTest : public QObject {
         QCOMPARE(w->IsOpened(), -1);
         QVERIFY(!w->insMain());
         QVERIFY(w->isEnabled());
+        // One box, naming the firmware file that is damaged; none about a file the user has
+        // never seen.
+        QCOMPARE(w.messages.shown.size(), std::size_t{1});
         const MessageBox* box = LastBox(w.messages);
         QVERIFY(box);
-        QCOMPARE(box->text, std::string("Файл default.xxx поврежден.\rЗагрузка невозможна."));
+        QVERIFY2(box->text.find("KRVROM.hex") != std::string::npos, box->text.c_str());
+        QVERIFY(box->text.find("default.xxx") == std::string::npos);
         QCOMPARE(box->icon, MessageIcon::Error);
         QCOMPARE(w->windowTitle(), QString("Вертанум"));
     }

@@ -360,8 +360,16 @@ class GridTest : public QObject {
         QTest::keyClick(w->insMain(), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(w.messages.shown.size(), std::size_t{1});
         QVERIFY(QString::fromStdString(w.messages.shown[0].text).contains("О программе"));
-        w.messages.answers.push_back(MessageAnswer::No);
+        // Ctrl+Z takes the edit back, without a question and without closing anything.
         QTest::keyClick(w->insMain(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.messages.shown.size(), std::size_t{1});
+        QCOMPARE(w->IsOpened(), kKrv);
+        QCOMPARE(w->insMain()->ValueIndex("MasterCode").data().toString(), QString("1234"));
+        QTest::keyClick(w->insMain(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(w->insMain()->ValueIndex("MasterCode").data().toString(), QString("2468"));
+        // Closing is Ctrl+W, and asks before it throws an edit away.
+        w.messages.answers.push_back(MessageAnswer::No);
+        QTest::keyClick(w->insMain(), Qt::Key_W, Qt::ControlModifier);
         QCOMPARE(w.messages.shown.size(), std::size_t{2});  // the save prompt of Close
         QCOMPARE(w->IsOpened(), -1);
     }
@@ -402,6 +410,9 @@ class GridTest : public QObject {
         QTest::keyClicks(w->insMain()->InPlaceEditor(), "12");
         QVERIFY(!w->insMain()->CommitEdit());
         QCOMPARE(w.messages.shown.size(), std::size_t{1});
+        // The refusal says what the mask wants.
+        QCOMPARE(w.messages.shown[0].text,
+                 std::string("Проверьте правильность ввода поля.\rВведите четыре цифры."));
         QVERIFY(w->insMain()->Editing());
     }
 };

@@ -299,7 +299,9 @@ class PortDialogTest : public QObject {
         QVERIFY2(texts[1].contains("vertanum --simulator") && texts[1].contains("AT90LS4433") &&
                      texts[1].contains("«КРВ»") && texts[1].contains("не сохраняется"),
                  qPrintable(texts[1]));
-        QCOMPARE(chosen, (QStringList{"Порт 0378H", "Порт 0378H"}));
+        // The list names the simulated cable and the chip in it, not an address.
+        QCOMPARE(chosen, (QStringList{"Тренажёр: имитатор кабеля (микросхемы нет)",
+                                      "Тренажёр: имитатор кабеля с AT90LS4433"}));
         QCOMPARE(window.LptPortNumber(), 1);
         // The real port stays as it was stored.
         QCOMPARE(stored.LoadLptPort(), 2);

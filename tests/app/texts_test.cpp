@@ -30,6 +30,9 @@ class TextsTest : public QObject {
         QCOMPARE(SavePrompt("Фрастовен-А"), std::string("Сохранить данные из Фрастовен-А"));
         QCOMPARE(DamagedFileMessage("/x/y.qcf"),
                  std::string("Файл /x/y.qcf поврежден.\rЗагрузка невозможна."));
+        QCOMPARE(
+            NewDocumentFailedMessage("КРВ"),
+            std::string("Параметры прибора «КРВ» не удалось загрузить.\rЗагрузка невозможна."));
         QCOMPARE(QtMessages::ScreenText("a\rb\rc"), QString("a\nb\nc"));
     }
 
@@ -59,6 +62,48 @@ class TextsTest : public QObject {
         QFETCH(QString, edit_mask);
         QFETCH(QString, qt_mask);
         QCOMPARE(QString::fromStdString(QtInputMask(edit_mask.toStdString())), qt_mask);
+    }
+
+    // A mask of required digits says how many it wants; other masks leave it to the map.
+    void maskDetails_data() {
+        QTest::addColumn<QString>("edit_mask");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("four digits") << "0000;1;#"
+                                     << "Введите четыре цифры.";
+        QTest::newRow("one digit") << "0;1;_"
+                                   << "Введите одну цифру.";
+        QTest::newRow("five digits") << "00000;1;_"
+                                     << "Введите пять цифр.";
+        QTest::newRow("optional digits") << "99;0;_"
+                                         << "";
+        QTest::newRow("letters") << "LL;1;_"
+                                 << "";
+        QTest::newRow("a literal") << "00-00;1;_"
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void maskDetails() {
+        QFETCH(QString, edit_mask);
+        QFETCH(QString, detail);
+        QCOMPARE(QString::fromStdString(MaskDetail(edit_mask.toStdString())), detail);
+    }
+
+    void maskRefusalsGetTheirDetail() {
+        QCOMPARE(WithMaskDetail("Проверьте правильность ввода поля.", "0000;1;#"),
+                 std::string("Проверьте правильность ввода поля.\rВведите четыре цифры."));
+        // A refusal of the map's own, or a mask that says nothing simple, stays as it is.
+        QCOMPARE(WithMaskDetail("Коды не должны повторяться.", "0000;1;#"),
+                 std::string("Коды не должны повторяться."));
+        QCOMPARE(WithMaskDetail("Проверьте правильность ввода поля.", "LL;1;_"),
+                 std::string("Проверьте правильность ввода поля."));
+    }
+
+    void captionsWithoutMnemonics() {
+        QCOMPARE(CaptionWithoutMnemonic("Сохранить &как"), std::string("Сохранить как"));
+        QCOMPARE(CaptionWithoutMnemonic("&Файл"), std::string("Файл"));
+        QCOMPARE(CaptionWithoutMnemonic("A && B"), std::string("A & B"));
+        QCOMPARE(CaptionWithoutMnemonic("plain"), std::string("plain"));
     }
 
     void commandNames() {

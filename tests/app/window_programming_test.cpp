@@ -2,6 +2,7 @@
 // chosen, the run, its one message, the elapsed time, the attention and the end sound.
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include "app_test_support.hpp"
 #include "environment/select_port_dialog.hpp"
 #include "environment/window_programming.hpp"
+#include "environment/write_question.hpp"
 #include "hardware/clock.hpp"
 #include "hardware/ppdev_backend.hpp"
 #include "hardware/programming_run.hpp"
@@ -46,19 +48,6 @@ class CyclesClock : public hardware::MonotonicClock {
   public:
     double Calibrate() override { return 2596.14; }
     bool CountsProcessorCycles() const override { return true; }
-};
-
-struct Sandbox {
-    Sandbox() {
-        services.messages = &messages;
-        services.dialogs = &dialogs;
-        services.firmware_folder = &built_in_only;
-    }
-    QTemporaryDir dir;
-    RecordingMessages messages;
-    ScriptedDialogs dialogs;
-    const std::string built_in_only;
-    MainWindowServices services;
 };
 
 }  // namespace
@@ -109,6 +98,8 @@ class WindowProgrammingTest : public QObject {
         };
         DesktopWindow window(services, options);
         window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.Help().Written());
         QCOMPARE(window.LptPortNumber(), -1);
         QCOMPARE(window.devOpen(16, kKrv), 0);
@@ -122,6 +113,9 @@ class WindowProgrammingTest : public QObject {
         QSet<bool> grid_enabled_while_running;
         QSet<bool> commands_enabled_while_running;
         int closed_while_running = 0;
+        QStringList said_while_running;
+        QSet<QString> times_while_running;
+        QSet<bool> counting_while_running;
         QSet<bool> help_enabled_while_running;
         QPointer<TfrmAbout> about_while_running;
         connect(window.pbrProcess(), &QProgressBar::valueChanged, &window, [&](int value) {
@@ -142,8 +136,20 @@ class WindowProgrammingTest : public QObject {
             }
             if (value >= 50 && closed_while_running == 0) {
                 closed_while_running = window.close() ? 1 : -1;
+                said_while_running << window.lblHint()->text();
+                // Back from the about box to the main window, whose keys wait too.
+                QApplication::setActiveWindow(&window);
+                QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+                said_while_running << window.lblHint()->text();
             }
+            times_while_running.insert(window.StatusPanel(2)->text());
+            counting_while_running.insert(window.FrontEnd().Counting());
         });
+        // The time of an earlier run is not this one's.
+        window.StatusPanel(2)->setText("00:23");
+        // Yes to the question before writing, then OK to the outcome; twice.
+        messages.answers = {MessageAnswer::Yes, MessageAnswer::Ok, MessageAnswer::Yes,
+                            MessageAnswer::Ok};
         window.Action("mnuStart")->trigger();
         QCOMPARE(dialogs_shown, 1);
         QVERIFY(!window.CommandRunning());
@@ -151,7 +157,7 @@ class WindowProgrammingTest : public QObject {
         if (!answer_ok) {
             QVERIFY(messages.shown.empty());
             QCOMPARE(window.LptPortNumber(), -1);
-            QCOMPARE(window.StatusPanel(2)->text(), QString("00:00"));
+            QCOMPARE(window.StatusPanel(2)->text(), QString("00:23"));  // no run, no time
             return;
         }
         QCOMPARE(grid_enabled_while_running, QSet<bool>{false});
@@ -164,12 +170,27 @@ class WindowProgrammingTest : public QObject {
         QVERIFY(window.Action("btnStart")->isEnabled());
         QVERIFY(window.Action("btnNew")->isEnabled());
         QCOMPARE(closed_while_running, -1);
+        // Why the close and New wait, in the status bar.
+        QCOMPARE(said_while_running, QStringList({"Закрыть окно — после программирования.",
+                                                  "«Новый» — после программирования."}));
+        // The time panel counted this run from zero (it takes well under a minute here).
+        QVERIFY(!times_while_running.contains("00:23"));
+        for (const QString& shown : times_while_running) {
+            QVERIFY2(shown.startsWith("00:"), qPrintable(shown));
+        }
+        QCOMPARE(counting_while_running, QSet<bool>{true});
+        QVERIFY(!window.FrontEnd().Counting());
+        QVERIFY(!window.lblHint()->text().contains("после программирования"));
         QVERIFY(window.isVisible());
         QCOMPARE(window.IsOpened(), kKrv);
         QCOMPARE(window.LptPortNumber(), 1);
-        QCOMPARE(messages.shown.size(), std::size_t{1});
+        QCOMPARE(messages.shown.size(), std::size_t{2});
         QCOMPARE(QString::fromStdString(messages.shown[0].text),
-                 QString(hardware::kSuccessMessage));
+                 QString("Записать «КРВ» из нового документа в устройство через тренажёр "
+                         "(имитатор кабеля с микросхемой AT90LS4433)?"));
+        // The outcome, and that nothing real was written.
+        QCOMPARE(QString::fromStdString(messages.shown[1].text),
+                 QString(hardware::kSuccessMessage) + "\r" + kSimulatedRunNote);
         QCOMPARE(window.FrontEnd().sounds, 1);
         QVERIFY(window.FrontEnd().flashes >= 1);
         QVERIFY(
@@ -177,10 +198,10 @@ class WindowProgrammingTest : public QObject {
         QCOMPARE(window.pbrProcess()->value(), 0);
         QCOMPARE(statuses_while_running, (QSet<QString>{"Программирование", "Проверка"}));
 
-        // The stored port is used next time without asking.
+        // The stored port is used next time without the port dialog; the question comes again.
         window.Action("btnStart")->trigger();
         QCOMPARE(dialogs_shown, 1);
-        QCOMPARE(messages.shown.size(), std::size_t{2});
+        QCOMPARE(messages.shown.size(), std::size_t{4});
 
         QVERIFY(window.insMain()->isEnabled());
 
@@ -200,9 +221,9 @@ class WindowProgrammingTest : public QObject {
         QVERIFY(grid->isExpanded(category));
         window.Action("btnReport")->trigger();
         QCOMPARE(previews, 2);
-        QCOMPARE(messages.shown.size(), std::size_t{2});
-        messages.answers = {MessageAnswer::No};
-        window.devClose();
+        QCOMPARE(messages.shown.size(), std::size_t{4});
+        messages.answers.push_back(MessageAnswer::No);
+        QCOMPARE(window.devClose(), 1);
     }
 
     // A port the system will not let us claim is not blamed on the cable: the run ends at once
@@ -210,7 +231,7 @@ class WindowProgrammingTest : public QObject {
     void aPortThatCannotBeClaimedEndsTheRunWithItsReason() {
         hardware::VirtualClock clock;
         hardware::ScopedClock scoped(clock);
-        Sandbox box;
+        DesktopSandbox box;
         DesktopOptions options = SandboxedSimulatorOptions(box.dir.path());
         options.simulator = false;
         options.port_backend = [] {
@@ -225,11 +246,13 @@ class WindowProgrammingTest : public QObject {
         window.show();
         QCOMPARE(window.devOpen(16, kKrv), 0);
         QVERIFY(window.Action("btnStart")->isEnabled());
+        box.messages.answers = {MessageAnswer::Yes};
         window.Action("btnStart")->trigger();
-        QCOMPARE(box.messages.Texts(),
-                 std::vector<std::string>{
-                     "Порт /dev/parport0 не удалось занять: порт занят другой программой."});
-        QCOMPARE(box.messages.shown[0].buttons, MessageButtons::Cancel);
+        QCOMPARE(box.messages.shown.size(), std::size_t{2});
+        QCOMPARE(
+            box.messages.shown[1].text,
+            std::string("Порт /dev/parport0 не удалось занять: порт занят другой программой."));
+        QCOMPARE(box.messages.shown[1].buttons, MessageButtons::Cancel);
         QCOMPARE(clock.ElapsedMicroseconds(), 0.0);
         QCOMPARE(window.StatusPanel(2)->text(), QString("00:00"));
         box.messages.answers = {MessageAnswer::No};
@@ -249,7 +272,7 @@ class WindowProgrammingTest : public QObject {
         QFETCH(QString, shown);
         hardware::MonotonicClock monotonic;
         CyclesClock cycles;
-        Sandbox box;
+        DesktopSandbox box;
         DesktopOptions options = SandboxedSimulatorOptions(box.dir.path());
         options.measure_clock = true;
         options.processor_clock =

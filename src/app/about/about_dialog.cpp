@@ -1,8 +1,10 @@
 #include "about/about_dialog.hpp"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -74,6 +76,15 @@ TfrmAbout::TfrmAbout(QWidget* parent, std::function<void()> open_manual)
     news_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     news_->setPlainText(AboutNewsText());
     layout->addWidget(news_, 1);
+
+    close_ = new QPushButton("Закрыть", this);
+    close_->setObjectName("btnClose");
+    close_->setDefault(true);
+    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close_);
+    layout->addLayout(buttons);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 class QTextEdit;
 class QTreeWidget;
 
@@ -12,7 +13,7 @@ namespace vertanum::app {
 // The news text carried by the program ("ABOUT"), one line per line.
 QString AboutNewsText();
 
-// TfrmAbout: the version record, a link to the manual and the news text.
+// TfrmAbout: the version record, a link to the manual, the news text and a Закрыть button.
 class TfrmAbout : public QDialog {
     Q_OBJECT
 
@@ -24,6 +25,7 @@ class TfrmAbout : public QDialog {
     QTreeWidget* lstVersion() const { return version_; }
     QLabel* lblLink() const { return link_; }
     QTextEdit* News() const { return news_; }
+    QPushButton* btnClose() const { return close_; }
 
   protected:
     void done(int result) override;
@@ -38,6 +40,7 @@ class TfrmAbout : public QDialog {
     QTreeWidget* version_ = nullptr;
     QLabel* link_ = nullptr;
     QTextEdit* news_ = nullptr;
+    QPushButton* close_ = nullptr;
 };
 
 // ShowAbout: the dialog, modally, centred on `parent`.

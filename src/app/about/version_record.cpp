@@ -16,7 +16,7 @@ const std::vector<VersionEntry>& VersionRecord() {
         {"ProductName", "Продукт", VERTANUM_VR_PRODUCT_NAME},
         {"ProductVersion", "Версия продукта", VERTANUM_VR_PRODUCT_VERSION},
         {"Comments", "Примечание", VERTANUM_VR_COMMENTS},
-        {"BuildFlags", "Сборка", VERTANUM_VR_BUILD_FLAGS},
+        {"BuildFlags", "Дата сборки", VERTANUM_VR_BUILD_FLAGS},
     };
     return entries;
 }

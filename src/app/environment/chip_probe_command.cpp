@@ -29,7 +29,8 @@ void ProbeChipOnPort(const TDevices& model, std::uint16_t port, ProgressDisplay&
     const hardware::ChipProbe probe = hardware::ProbeChip(*chip, port, progress, messages);
     if (!probe.port_opened) return;
     std::string text;
-    for (const std::string& line : hardware::ProbeReportLines(probe, model.Name)) {
+    // The model as the window names it everywhere: by its caption.
+    for (const std::string& line : hardware::ProbeReportLines(probe, "«" + model.Caption + "»")) {
         text += (text.empty() ? "" : "\r") + line;
     }
     if (probe.answered) {

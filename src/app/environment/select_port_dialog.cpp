@@ -82,18 +82,27 @@ QString KeepPathsWhole(QString text) {
 QString SimulatedCableText(const QString& chip, const QString& model) {
     const QString cable =
         chip.isEmpty() ? QString(
-                             "Режим тренажера (vertanum --simulator): порт — имитатор кабеля; "
+                             "Режим тренажёра (vertanum --simulator): порт — имитатор кабеля; "
                              "микросхема прибора появится в нем, когда будет открыт документ.")
                        : QString(
-                             "Режим тренажера (vertanum --simulator): порт — имитатор кабеля с "
+                             "Режим тренажёра (vertanum --simulator): порт — имитатор кабеля с "
                              "микросхемой %1 прибора «%2».")
                              .arg(chip, model);
     return cable + " Выбор не сохраняется в настройках и не заменяет настоящий порт.";
 }
 
+QString SimulatedCableItem(const QString& chip) {
+    return chip.isEmpty() ? QString("Тренажёр: имитатор кабеля (микросхемы нет)")
+                          : "Тренажёр: имитатор кабеля с " + chip;
+}
+
 void TfrmSelectPort::ShowSimulatedCable(const QString& chip, const QString& model) {
     simulated_ = true;
-    if (edt_select_port_->count() > 0) edt_select_port_->setCurrentIndex(0);
+    // The port list names what is really there, not the address the simulator answers with.
+    if (edt_select_port_->count() > 0) {
+        edt_select_port_->setItemText(0, SimulatedCableItem(chip));
+        edt_select_port_->setCurrentIndex(0);
+    }
     LayOut(QStringList{SimulatedCableText(chip, model)} + problems_text_);
 }
 

@@ -21,11 +21,14 @@ inline constexpr const char* kNoCableHowTo =
     "• к линиям GPIO платы: нужны библиотека libgpiod, доступ к /dev/gpiochip* и описание "
     "кабеля в cables.conf.\n"
     "Подробнее — раздел 8 описания программы (Ctrl+H). Без кабеля программирование возможно в "
-    "режиме тренажера: vertanum --simulator.";
+    "режиме тренажёра: vertanum --simulator.";
 
 // The text of the dialog in training mode: the simulated cable with the chip of `model` (empty
 // chip: no document is open, the socket is empty).
 QString SimulatedCableText(const QString& chip, const QString& model);
+
+// The simulated cable's item in the port list: "Тренажёр: имитатор кабеля с ATmega8".
+QString SimulatedCableItem(const QString& chip);
 
 // Paths and commands in a wrapped text stay on one line: no break after a "/" or a "-" inside
 // them ("/dev/parport*", "vertanum --simulator").

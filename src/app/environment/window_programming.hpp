@@ -1,32 +1,49 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include "hardware/programming_run.hpp"
 
 class QLabel;
+class QTimer;
 
 namespace vertanum::app {
 
 // The programming run's side of the main window: QApplication::alert for the window flashing
 // (the window manager marks the window until the user turns to it), the end sound through Qt
-// Multimedia, and the elapsed time in the third status-bar panel.
+// Multimedia, and the time in the third status-bar panel: counted from zero while the run goes,
+// the run's own elapsed time once it ends.
 class WindowProgrammingFrontEnd : public hardware::ProgrammingFrontEnd {
   public:
-    WindowProgrammingFrontEnd(QWidget* window, QLabel* elapsed_panel, bool sound = true)
-        : window_(window), elapsed_panel_(elapsed_panel), sound_(sound) {}
+    WindowProgrammingFrontEnd(QWidget* window, QLabel* elapsed_panel, bool sound = true);
+    ~WindowProgrammingFrontEnd() override;
 
     void FlashMainWindow(hardware::FlashFlags flags) override;
     void PlayWave(std::span<const std::uint8_t> wave) override;
     void ShowElapsedTime(std::string_view text) override;
 
+    // The run starts: the panel counts its time from "00:00", once a second.
+    void BeginRun();
+    // The run has returned. A run that ended before it had a time of its own (it never got to
+    // the device) leaves the panel as it was before it.
+    void EndRun();
+    bool Counting() const;
+
     int flashes = 0;  // how often attention was asked for
     int sounds = 0;   // how often the end sound was handed over
   private:
+    void ShowCount();
+
     QPointer<QWidget> window_;
     QPointer<QLabel> elapsed_panel_;
     bool sound_;
+    QTimer* ticker_ = nullptr;
+    QElapsedTimer since_start_;
+    QString before_run_;
+    bool run_timed_ = false;
 };
 
 }  // namespace vertanum::app

@@ -123,9 +123,13 @@ struct PageGeometry {
 
 QImage TfrmPreview::PageImage(std::size_t page) const {
     const PageGeometry g(zoom_);
-    QImage image(
-        QSize(static_cast<int>(g.width + 2 * g.side), static_cast<int>(g.height + 2 * g.top)),
-        QImage::Format_RGB32);
+    // Drawn at the screen's own pixels, so that a scaled screen shows sharp letters, not a page
+    // drawn small and stretched.
+    const double ratio = std::max(1.0, devicePixelRatioF());
+    const QSize size(static_cast<int>(g.width + 2 * g.side),
+                     static_cast<int>(g.height + 2 * g.top));
+    QImage image(size * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -158,7 +162,7 @@ QRect TfrmPreview::FoundBoxOnLabel() const {
                                                        .items[static_cast<std::size_t>(found_item_)]
                                                        .box);
     // The picture is centred in its label.
-    const double left = (label->width() - label->pixmap().width()) / 2.0;
+    const double left = (label->width() - label->pixmap().deviceIndependentSize().width()) / 2.0;
     return box.translated(left, 0).toAlignedRect();
 }
 
@@ -221,15 +225,17 @@ void TfrmPreview::Print() {
 
 namespace {
 
-// Qt's file dialog as the program shows it everywhere: inside the screen, its details Russian.
+// Qt's file dialog as the program shows it everywhere: inside the screen, its details Russian,
+// starting where `start` says with `filter` chosen.
 QString AskFileName(QWidget* parent, const QString& caption, const QString& filters,
-                    QFileDialog::AcceptMode mode, QString* chosen_filter = nullptr) {
+                    QFileDialog::AcceptMode mode, const FileSuggestion& start,
+                    QString* chosen_filter = nullptr) {
     QFileDialog dialog(parent, caption, QString(), filters);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
     ShowFileDetailsInRussian(dialog);
-    FitIntoScreen(dialog, parent);
+    PrepareFileDialog(dialog, start, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     if (chosen_filter) *chosen_filter = dialog.selectedNameFilter();
     return dialog.selectedFiles().first();
@@ -237,13 +243,20 @@ QString AskFileName(QWidget* parent, const QString& caption, const QString& filt
 
 }  // namespace
 
+// The formats of the export, the one most asked for first: it is the dialog's choice at first.
+const char* const kExportFilters =
+    "Документ PDF (*.pdf);;Подготовленный отчет (*.vrp);;Документ RTF (*.rtf);;Текст (*.txt)";
+
+FileSuggestion TfrmPreview::ExportStart() const {
+    FileSuggestion start = export_suggestion_;
+    if (!start.name.empty()) start.name += ".pdf";
+    return start;
+}
+
 void TfrmPreview::SaveAs() {
     QString filter;
-    QString path =
-        AskFileName(this, "Сохранить отчет",
-                    "Подготовленный отчет (*.vrp);;Документ PDF (*.pdf);;Документ RTF (*.rtf);;"
-                    "Текст (*.txt)",
-                    QFileDialog::AcceptSave, &filter);
+    QString path = AskFileName(this, "Сохранить отчет", kExportFilters, QFileDialog::AcceptSave,
+                               ExportStart(), &filter);
     if (path.isEmpty()) return;
     path = WithFilterExtension(path, filter);
     QString why;
@@ -273,8 +286,8 @@ bool TfrmPreview::ExportTo(const QString& path, const QString& filter, QString* 
 }
 
 void TfrmPreview::Open() {
-    const QString path =
-        AskFileName(this, "Открыть отчет", "Подготовленный отчет (*.vrp)", QFileDialog::AcceptOpen);
+    const QString path = AskFileName(this, "Открыть отчет", "Подготовленный отчет (*.vrp)",
+                                     QFileDialog::AcceptOpen, {export_suggestion_.folder, {}});
     if (path.isEmpty()) return;
     if (!LoadPrepared(path)) {
         QMessageBox::critical(this, windowTitle(),

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <vector>
 
+#include "dialogs.hpp"
 #include "report/report_layout.hpp"
 
 class QComboBox;
@@ -23,6 +24,9 @@ QString WithFilterExtension(const QString& path, const QString& filter);
 // The name the print dialog offers its PDF file under: the report's title without its closing
 // full stop, so that the file is "….pdf", not "…..pdf".
 QString PrintDocumentName();
+
+// The formats the report is exported to, for a save dialog; PDF first.
+extern const char* const kExportFilters;
 
 class TfrmPreview : public QDialog {
     Q_OBJECT
@@ -53,10 +57,15 @@ class TfrmPreview : public QDialog {
     // Writes the report to `path` in the format a save-dialog `filter` names (a prepared report
     // when it names none). False, with the message to show in `why`, when refused or not written.
     bool ExportTo(const QString& path, const QString& filter, QString* why);
+    // Where the export dialog starts: the document's folder, the name without its extension.
+    void SetExportSuggestion(FileSuggestion beside) { export_suggestion_ = std::move(beside); }
+    // The export dialog's start as it shows it: that folder and name with ".pdf", PDF chosen.
+    FileSuggestion ExportStart() const;
     QToolBar* ToolBar() const { return tool_bar_; }
 
   private:
     QString protected_file_;
+    FileSuggestion export_suggestion_;
     void Render();
     QImage PageImage(std::size_t page) const;
     // The found text's box on its page label, in the label's pixels.

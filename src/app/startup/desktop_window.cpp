@@ -2,18 +2,23 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include "about/about_dialog.hpp"
 #include "devices/chip_of_model.hpp"
+#include "document_texts.hpp"
 #include "environment/chip_probe_command.hpp"
 #include "environment/port_choice.hpp"
 #include "environment/sck_setting.hpp"
 #include "environment/select_port_dialog.hpp"
 #include "environment/simulator_port.hpp"
 #include "environment/window_programming.hpp"
+#include "environment/write_question.hpp"
 #include "framework/editor/ins_devices.hpp"
 #include "hardware/cable_ports.hpp"
 #include "hardware/clock.hpp"
@@ -101,6 +106,9 @@ DesktopWindow::DesktopWindow(MainWindowServices services, DesktopOptions options
     const WindowState kept = LoadWindowState(settings_.File());
     if (RestoreWindowState(*this, kept)) SetGrowToCaptions(false);
     SetNameColumnWidth(kept.name_column_width);
+    SetMemory({kept.last_folder.toStdString(),
+               kept.last_model.isEmpty() ? -1 : Registry().Find(kept.last_model.toStdString())});
+    BuildSettingsInSight();
     front_end_ = std::make_unique<WindowProgrammingFrontEnd>(this, StatusPanel(2), options_.sound);
 
     splash_ = std::make_unique<SplashSequence>([this] { tmr_show_main_start_->stop(); });
@@ -146,9 +154,56 @@ void DesktopWindow::BringToFront() {
 void DesktopWindow::closeEvent(QCloseEvent* event) {
     TfrmMain::closeEvent(event);
     if (!event->isAccepted()) return;
-    StoreWindowState(settings_.File(), {saveGeometry(), NameColumnWidth()});
+    const TDevices* last_model = Registry().At(Memory().model);
+    StoreWindowState(settings_.File(),
+                     {saveGeometry(), NameColumnWidth(), QString::fromStdString(Memory().folder),
+                      last_model ? QString::fromStdString(last_model->ClassName()) : QString()});
     // The manual goes with the main window.
     CloseHelpWindows();
+}
+
+void DesktopWindow::BuildSettingsInSight() {
+    // Training mode says so wherever the user looks: the title and the status bar.
+    if (options_.simulator) {
+        SetApplicationTitle(std::string(kApplicationTitle) + " — " + kTrainingMode);
+        lbl_simulator_ = new QLabel("Тренажёр", this);
+        lbl_simulator_->setObjectName("lblSimulator");
+        lbl_simulator_->setToolTip(
+            "Режим тренажёра (vertanum --simulator): кабель и микросхема прибора имитируются, "
+            "настоящее устройство не записывается.");
+        lbl_simulator_->setFrameShape(QFrame::Panel);
+        lbl_simulator_->setFrameShadow(QFrame::Sunken);
+        statusBar()->addPermanentWidget(lbl_simulator_);
+    }
+    // A phase set by hand stays in sight, since it outlives the run it was set for.
+    lbl_sck_ = new QLabel(this);
+    lbl_sck_->setObjectName("lblSck");
+    lbl_sck_->setFrameShape(QFrame::Panel);
+    lbl_sck_->setFrameShadow(QFrame::Sunken);
+    btn_sck_default_ = new QToolButton(this);
+    btn_sck_default_->setObjectName("btnSckDefault");
+    btn_sck_default_->setText("По умолчанию");
+    btn_sck_default_->setToolTip("Вернуть автоматический выбор скорости SCK");
+    btn_sck_default_->setAutoRaise(true);
+    connect(btn_sck_default_, &QToolButton::clicked, this, [this] {
+        StoreSckPhase(settings_.File(), std::nullopt);
+        ShowSckSetting();
+    });
+    statusBar()->addPermanentWidget(lbl_sck_);
+    statusBar()->addPermanentWidget(btn_sck_default_);
+    ShowSckSetting();
+}
+
+void DesktopWindow::ShowSckSetting() {
+    const std::optional<double> phase = LoadSckPhase(settings_.File());
+    lbl_sck_->setVisible(phase.has_value());
+    btn_sck_default_->setVisible(phase.has_value());
+    if (!phase) return;
+    lbl_sck_->setText("SCK " + SckPhaseText(*phase) + " мкс");
+    lbl_sck_->setToolTip(
+        "Полупериод SCK задан вручную (Настройка → Скорость SCK) и действует при каждом "
+        "программировании, без замедления. Слишком короткий для микросхемы — и связь с ней "
+        "не установится.");
 }
 
 void DesktopWindow::StartClockMeasurement() {
@@ -213,7 +268,8 @@ void DesktopWindow::ProbeChip(int position, int port) {
 }
 
 void DesktopWindow::SckSetting() {
-    AskSckPhase(this, settings_.File());
+    AskSckPhase(this, settings_.File(), messages_, options_.answer_sck_dialog);
+    ShowSckSetting();
 }
 
 void DesktopWindow::devProgramming(int position, int port) {
@@ -221,6 +277,11 @@ void DesktopWindow::devProgramming(int position, int port) {
     if (!model) return;
     port = PortForCable(model, port);
     if (port == 0) return;
+    // Nothing is written by reflex: one question names what goes where, and No is its default.
+    const bool simulated = hardware::PortIsSimulated();
+    const bool stand_in = WritesStandIn(*model, simulated);
+    const std::string cable = CableForQuestion(*model, static_cast<std::uint16_t>(port), simulated);
+    if (messages_.Show(WriteQuestion(*model, cable, stand_in)) != MessageAnswer::Yes) return;
     // The phase chosen in the settings holds for the whole run, as --sck does.
     const hardware::ScopedSckPhase phase(LoadSckPhase(settings_.File()));
     // The run reads the document's images while it lets the window paint: the parameters stay
@@ -230,7 +291,15 @@ void DesktopWindow::devProgramming(int position, int port) {
     const auto restore = qScopeGuard([grid] {
         if (grid) grid->setEnabled(true);
     });
-    hardware::ProgrammingRun(*model, Progress(), static_cast<std::uint16_t>(port), messages_,
+    RunMessages run_messages(messages_, *model, stand_in, simulated);
+    // The time panel counts this run from zero while it goes. A run that can be stopped offers
+    // its stop here, for its length: StatusDisplay().OfferStop(...), withdrawn when it returns.
+    front_end_->BeginRun();
+    const auto end_run = qScopeGuard([this] {
+        front_end_->EndRun();
+        StatusDisplay().OfferStop({});
+    });
+    hardware::ProgrammingRun(*model, Progress(), static_cast<std::uint16_t>(port), run_messages,
                              *front_end_);
 }
 
@@ -260,6 +329,13 @@ void DesktopWindow::ShowReport() {
     TfrmPreview preview(MakeReportDocument(table, type_pribor, std::chrono::system_clock::now()),
                         this);
     if (model->HasFile()) preview.SetProtectedFile(QString::fromStdString(model->FileName));
+    // Exports go beside the document, under its name (a new one: the model's caption).
+    FileSuggestion beside = SaveSuggestion();
+    beside.name =
+        beside.name.empty()
+            ? model->Caption
+            : QFileInfo(QString::fromStdString(beside.name)).completeBaseName().toStdString();
+    preview.SetExportSuggestion(beside);
     FitIntoScreen(preview, this);
     if (options_.answer_preview) {
         options_.answer_preview(preview);

@@ -20,6 +20,7 @@ class Clock;
 
 namespace vertanum::app {
 
+class SckDialog;
 class TfrmSelectPort;
 class WindowProgrammingFrontEnd;
 
@@ -50,6 +51,8 @@ struct DesktopOptions {
     std::function<bool(TfrmSelectPort&)> answer_port_dialog;
     // The preview for tests: called instead of showing it modally.
     std::function<void(QDialog&)> answer_preview;
+    // The SCK dialog's answer for tests, as answer_port_dialog.
+    std::function<bool(SckDialog&)> answer_sck_dialog;
 };
 
 // A window on the simulated cable that leaves the user's things alone: its settings and manual
@@ -86,6 +89,13 @@ class DesktopWindow : public TfrmMain {
     // window manager keeps the keyboard where it is, marked as wanting attention).
     void BringToFront();
 
+    // The status bar's word on an SCK phase set by hand (hidden while it is automatic) and its
+    // «По умолчанию», which brings the automatic choice back.
+    QLabel* lblSck() const { return lbl_sck_; }
+    QToolButton* btnSckDefault() const { return btn_sck_default_; }
+    // Training mode's mark in the status bar; nullptr outside it.
+    QLabel* lblSimulator() const { return lbl_simulator_; }
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -95,6 +105,8 @@ class DesktopWindow : public TfrmMain {
     // port dialog when none is chosen; 0 when the user gave none.
     int PortForCable(TDevices* model, int port);
     void StartClockMeasurement();
+    void BuildSettingsInSight();
+    void ShowSckSetting();
 
     DesktopOptions options_;
     Messages& messages_;
@@ -105,6 +117,9 @@ class DesktopWindow : public TfrmMain {
     QTimer* tmr_show_main_start_ = nullptr;
     std::unique_ptr<WindowProgrammingFrontEnd> front_end_;
     std::thread clock_thread_;
+    QLabel* lbl_sck_ = nullptr;
+    QToolButton* btn_sck_default_ = nullptr;
+    QLabel* lbl_simulator_ = nullptr;
 };
 
 // The processor clock panel's text: "2596,14 МГц" (the locale's decimal separator).

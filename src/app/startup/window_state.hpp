@@ -11,6 +11,8 @@ namespace vertanum::app {
 struct WindowState {
     QByteArray geometry;        // QWidget::saveGeometry; empty when none was kept
     int name_column_width = 0;  // 0: none kept
+    QString last_folder;        // of the file last opened or saved; empty: none kept
+    QString last_model;         // class name of the model of the last new document
 };
 
 WindowState LoadWindowState(const QString& settings_file);

@@ -84,7 +84,9 @@ int main(int argc, char* argv[]) {
     // on.
     window.insMain()->setEnabled(false);
     window.ShowCommandsAvailable(false);
+    window.FrontEnd().BeginRun();
     hardware::ProgrammingRun(*window.Registry().At(7), progress, 1, messages, window.FrontEnd());
+    window.FrontEnd().EndRun();
     window.ShowCommandsAvailable(true);
     window.insMain()->setEnabled(true);
     ok = progress.taken_ && ok;

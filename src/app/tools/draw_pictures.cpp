@@ -56,8 +56,28 @@ void Floppy(QPainter& p, const QColor& body) {
     p.drawRect(QRectF(8, 17, 16, 11));
 }
 
+// A curved arrow turning back (undo) or forward (redo, the same mirrored).
+void TurningArrow(QPainter& p, bool forward) {
+    if (forward) {
+        p.translate(32, 0);
+        p.scale(-1, 1);
+    }
+    QPainterPath arc;
+    arc.moveTo(9, 13);
+    arc.cubicTo(18, 4, 31, 10, 27, 21);
+    arc.cubicTo(25, 26, 20, 28, 15, 28);
+    p.setPen(QPen(QColor(0x20, 0x60, 0xB0), 3.2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(arc);
+    p.setPen(QPen(QColor(0x10, 0x40, 0x90), 1));
+    p.setBrush(QColor(0x20, 0x60, 0xB0));
+    p.drawPolygon(QPolygonF({QPointF(3, 6), QPointF(15, 9), QPointF(6, 18)}));
+}
+
 void Command(const QString& name, QPainter& p) {
-    if (name == "new") {
+    if (name == "undo" || name == "redo") {
+        TurningArrow(p, name == "redo");
+    } else if (name == "new") {
         Sheet(p);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0xF0, 0xC0, 0x20));
@@ -300,8 +320,8 @@ int main(int argc, char* argv[]) {
     folder.mkpath("icons");
     folder.mkpath("pictures");
     bool ok = true;
-    for (const char* name : {"new", "open", "save", "save_as", "close", "report", "exit", "start",
-                             "lpt", "about", "manual"}) {
+    for (const char* name : {"new", "open", "save", "save_as", "close", "report", "exit", "undo",
+                             "redo", "start", "lpt", "about", "manual"}) {
         ok &= Save(folder.filePath(QString("icons/%1.png").arg(name)), 32,
                    [name](QPainter& p) { Command(name, p); });
     }

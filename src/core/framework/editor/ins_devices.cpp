@@ -104,10 +104,9 @@ void TInsDevices::ApplyEditor(const std::string& row_name, const std::string& te
     }
 }
 
-void TInsDevices::ShowStoredValues(TDevices& model, const Row& edited) {
-    std::vector<std::string> shown_again = std::move(shown_again_);
-    shown_again_.clear();
-    if (!rows_) return;
+template <typename Show>
+bool TInsDevices::ShowStoredValuesWhere(TDevices& model, Show show) {
+    if (!rows_) return false;
     RowModel fresh;
     SilentProgress progress;
     try {
@@ -115,24 +114,40 @@ void TInsDevices::ShowStoredValues(TDevices& model, const Row& edited) {
     } catch (...) {
         // The images were accepted by the map a moment ago; a map that cannot read them back is
         // broken, and the rows keep what they show rather than lose it.
-        return;
+        return false;
     }
     const std::vector<Row*> live = rows_->DisplayOrder();
     const std::vector<Row*> now = fresh.DisplayOrder();
     // The maps make the same rows from any images; a map that did not is left as it is.
-    if (live.size() != now.size() || stored_values_.size() != now.size()) return;
-    auto asked = [&](const Row& row) {
-        return std::find(shown_again.begin(), shown_again.end(), row.Name()) != shown_again.end();
-    };
+    if (live.size() != now.size() || stored_values_.size() != now.size()) return false;
     for (std::size_t i = 0; i < live.size(); ++i) {
         Row& row = *live[i];
         const std::string& value = now[i]->Value();
         if (row.Name() != now[i]->Name()) continue;
-        if (value != stored_values_[i] || &row == &edited || asked(row)) {
-            if (row.Value() != value) row.SetValue(value);
-        }
+        if (show(row, stored_values_[i], value) && row.Value() != value) row.SetValue(value);
         stored_values_[i] = value;
     }
+    return true;
+}
+
+void TInsDevices::ShowStoredValues(TDevices& model, const Row& edited) {
+    std::vector<std::string> shown_again = std::move(shown_again_);
+    shown_again_.clear();
+    auto asked = [&](const Row& row) {
+        return std::find(shown_again.begin(), shown_again.end(), row.Name()) != shown_again.end();
+    };
+    ShowStoredValuesWhere(model,
+                          [&](const Row& row, const std::string& was, const std::string& now) {
+                              return now != was || &row == &edited || asked(row);
+                          });
+}
+
+void TInsDevices::ShowRestoredImages(TDevices& model) {
+    shown_again_.clear();
+    // Every row, not only those whose bytes changed: a value a rule set is set again by the rules.
+    ShowStoredValuesWhere(model,
+                          [](const Row&, const std::string&, const std::string&) { return true; });
+    if (const int rules = RuleSetAfterBuild(); rules != 0) ArmDependencyTimer(rules);
 }
 
 void TInsDevices::CloseEditor() {

@@ -68,6 +68,11 @@ class TInsDevices {
     // not change it: a row whose shown value a rule set and the edit makes untrue.
     void ShowAgainAfterEdit(std::string row_name) { shown_again_.push_back(std::move(row_name)); }
 
+    // After the images were put back as they stood at another moment (an undo, a redo): every row
+    // shows its stored value again, and the map's rules run again over them, so that what a rule
+    // shows follows the images too.
+    void ShowRestoredImages(TDevices& model);
+
     // Removes the rows of the open document (the host lets go of them first) and forgets a
     // pending run of the dependency rules.
     void CloseEditor();
@@ -98,6 +103,12 @@ class TInsDevices {
     void ArmDependencyTimer(int rule_set);
 
   private:
+    // Reads the rows again from the images; shows the value of every row for which `show` says
+    // so, given the row, its stored value before and now. False when the map did not make the
+    // same rows again.
+    template <typename Show>
+    bool ShowStoredValuesWhere(TDevices& model, Show show);
+
     std::unique_ptr<RowModel> rows_;
     EditorHost* host_ = nullptr;
     DependencyTimer* timer_ = nullptr;
