@@ -188,9 +188,12 @@ class WindowProgrammingTest : public QObject {
         QCOMPARE(QString::fromStdString(messages.shown[0].text),
                  QString("Записать «КРВ» из нового документа в устройство через тренажёр "
                          "(имитатор кабеля с микросхемой AT90LS4433)?"));
-        // The outcome, and that nothing real was written.
+        // The outcome, what the simulated chip now holds, and that nothing real was written.
         QCOMPARE(QString::fromStdString(messages.shown[1].text),
-                 QString(hardware::kSuccessMessage) + "\r" + kSimulatedRunNote);
+                 QString(hardware::kSuccessMessage) +
+                     "\rсостояние: сигнатура 1E 92 03\rсостояние: fuse C2\rсостояние: lock F9"
+                     "\rсостояние: память программ совпадает\rсостояние: EEPROM совпадает\r" +
+                     kSimulatedRunNote);
         QCOMPARE(window.FrontEnd().sounds, 1);
         QVERIFY(window.FrontEnd().flashes >= 1);
         QVERIFY(

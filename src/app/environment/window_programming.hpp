@@ -24,6 +24,8 @@ class WindowProgrammingFrontEnd : public hardware::ProgrammingFrontEnd {
     void FlashMainWindow(hardware::FlashFlags flags) override;
     void PlayWave(std::span<const std::uint8_t> wave) override;
     void ShowElapsedTime(std::string_view text) override;
+    // The trainer's run says what it left in the simulated chip.
+    bool TellsSimulatedChipState() const override { return hardware::PortIsSimulated(); }
 
     // The run starts: the panel counts its time from "00:00", once a second.
     void BeginRun();
