@@ -1,17 +1,39 @@
 #include "cli_support.hpp"
 
+#include <cerrno>
 #include <iostream>
+#include <utility>
 
 #include "config/file_io.hpp"
 #include "framework/document_files.hpp"
 
 namespace vertanum::cli {
 
+namespace {
+
+// Longer than any line of a message of ours, short enough to keep a quoted input in bounds.
+constexpr std::size_t kLongestMessageLine = 1000;
+
+}  // namespace
+
+std::string TerminalText(std::string_view text) {
+    const std::string lines = MessageLines(text);
+    std::string out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = lines.find('\n', start);
+        out += ShownValue(std::string_view(lines).substr(start, end - start), kLongestMessageLine);
+        if (end == std::string::npos) return out;
+        out += '\n';
+        start = end + 1;
+    }
+}
+
 MessageAnswer TerminalMessages::Show(const MessageBox& box) {
     const char* prefix = box.icon == MessageIcon::Error     ? "ошибка: "
                          : box.icon == MessageIcon::Warning ? "внимание: "
                                                             : "";
-    std::cerr << prefix << MessageLines(box.text) << "\n";
+    std::cerr << prefix << TerminalText(box.text) << "\n";
     return box.default_answer;
 }
 
@@ -40,7 +62,7 @@ Arguments::Arguments(const std::vector<std::string>& args, const std::set<std::s
         } else if (flags.count(a)) {
             present_.insert(a);
         } else if (a.size() > 1 && a[0] == '-') {
-            error_ = "неизвестный параметр " + a;
+            error_ = "неизвестный параметр " + ShownValue(a);
             return;
         } else {
             positional_.push_back(a);
@@ -60,8 +82,19 @@ std::vector<std::string> Arguments::values(const std::string& option) const {
 }
 
 int UsageError(const std::string& text) {
-    std::cerr << "vertanum-cli: " << text << "\n";
+    std::cerr << "vertanum-cli: " << TerminalText(text) << "\n";
     return kExitUsage;
+}
+
+bool FlushStandardOutput() {
+    // Said once: a stream that failed stays failed.
+    static bool said = false;
+    errno = 0;
+    if (std::cout.flush()) return true;
+    if (std::exchange(said, true)) return false;
+    std::cerr << "ошибка: не удалось вывести результат"
+              << (errno ? ": " + config::DescribeErrno(errno) : std::string()) << "\n";
+    return false;
 }
 
 std::unique_ptr<Session> OpenDocument(const std::optional<std::string>& file,
@@ -72,14 +105,14 @@ std::unique_ptr<Session> OpenDocument(const std::optional<std::string>& file,
     if (new_model) {
         session->position = session->registry.Find(*new_model);
         if (session->position < 0) {
-            const int code =
-                UsageError("нет такой модели: " + *new_model + " (список: vertanum-cli models)");
+            const int code = UsageError("нет такой модели: " + ShownValue(*new_model) +
+                                        " (список: vertanum-cli models)");
             if (exit_code) *exit_code = code;
             return nullptr;
         }
     } else {
         if (!config::FileExists(*file)) {
-            std::cerr << "vertanum-cli: файл " << *file << " не найден\n";
+            std::cerr << "vertanum-cli: файл " << ShownPath(*file) << " не найден\n";
             return nullptr;
         }
         // A file that cannot be read at all is refused with its own reason, not taken for a
@@ -91,7 +124,7 @@ std::unique_ptr<Session> OpenDocument(const std::optional<std::string>& file,
         }
         session->position = session->registry.GetTypeDevicesOfFile(*file);
         if (session->position < 0) {
-            std::cerr << "vertanum-cli: файл " << *file
+            std::cerr << "vertanum-cli: файл " << ShownPath(*file)
                       << " не относится ни к одной модели устройства (ключ Type)\n";
             return nullptr;
         }
@@ -148,7 +181,7 @@ bool SaveDocument(Session& session, const std::string& target) {
 std::optional<config::FileLock> LockForUpdate(const std::string& path) {
     config::FileError error;
     auto lock = config::FileLock::Acquire(path, config::kLockPatience, &error);
-    if (!lock) std::cerr << "ошибка: " << error.message << "; ничего не сохранено\n";
+    if (!lock) std::cerr << "ошибка: " << TerminalText(error.message) << "; ничего не сохранено\n";
     return lock;
 }
 
@@ -157,14 +190,14 @@ bool OutputsAreSafe(const std::string& command, const std::optional<std::string>
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Output& out = outputs[i];
         if (document && config::NameSameFile(out.path, *document)) {
-            UsageError(command + ": " + out.option + " " + out.path +
+            UsageError(command + ": " + out.option + " " + ShownPath(out.path) +
                        " — это читаемый документ; он не заменяется, ничего не сделано");
             return false;
         }
         for (std::size_t j = 0; j < i; ++j) {
             if (config::NameSameFile(out.path, outputs[j].path)) {
                 UsageError(command + ": " + outputs[j].option + " и " + out.option +
-                           " указывают один файл " + out.path + "; ничего не сделано");
+                           " указывают один файл " + ShownPath(out.path) + "; ничего не сделано");
                 return false;
             }
         }
@@ -173,7 +206,29 @@ bool OutputsAreSafe(const std::string& command, const std::optional<std::string>
 }
 
 void ReportFileError(const config::FileError& error) {
-    std::cerr << "ошибка: " << error.message << "\n";
+    std::cerr << "ошибка: " << TerminalText(error.message) << "\n";
+}
+
+std::optional<PortChoice> ParsePortOption(const std::string& text, const std::string& command) {
+    PortChoice choice;
+    if (text == "sim" || text.starts_with("sim:")) {
+        choice.simulated = true;
+        return choice;
+    }
+    if (text.starts_with("lpt:") || text.starts_with("gpio:") || text.starts_with("ftdi:")) {
+        choice.key = text;
+        return choice;
+    }
+    const auto number = ParseAddress(text);
+    if (!number || *number < 1 || *number > 255) {
+        UsageError(command +
+                   ": порт — число от 1 до 255, ключ кабеля (lpt:…, gpio:…, ftdi:…) или sim "
+                   "(список: vertanum-cli program --port list): " +
+                   ShownValue(text));
+        return std::nullopt;
+    }
+    choice.number = static_cast<std::uint16_t>(*number);
+    return choice;
 }
 
 std::optional<unsigned long> ParseAddress(const std::string& text) {

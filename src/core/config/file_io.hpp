@@ -15,6 +15,10 @@ inline constexpr std::size_t kMaxConfigFileSize = 1024 * 1024;
 // What went wrong with a file, in Russian, for a message box.
 struct FileError {
     std::string message;
+    // The reason alone ("нет прав доступа"), for a caller that words the message its own way,
+    // and the system's error number behind it (0 when there is none).
+    std::string reason;
+    int error_number = 0;
     // Set when a save was refused because another program changed the file since it was read.
     bool changed_on_disk = false;
 };
@@ -59,7 +63,10 @@ bool CheckSaveTarget(const std::string& path, FileError* error);
 // Whether `path` names a regular file (following symbolic links).
 bool IsRegularFile(const std::string& path);
 
-// The Russian description of an errno value.
+// The Russian description of an errno value; never the system's English text.
 std::string DescribeErrno(int error_number);
+
+// Why a file larger than `max_size` bytes is not taken ("больше 1 МБ").
+std::string TooLargeReason(std::size_t max_size);
 
 }  // namespace vertanum::config
