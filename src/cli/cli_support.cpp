@@ -1,7 +1,11 @@
 #include "cli_support.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <streambuf>
 #include <utility>
 
 #include "config/file_io.hpp"
@@ -86,14 +90,80 @@ int UsageError(const std::string& text) {
     return kExitUsage;
 }
 
+namespace {
+
+// The standard output's bytes, written to its descriptor when the buffer fills, at each line on
+// a terminal, and on a flush; the first failure is kept with its reason.
+class DescriptorOutput : public std::streambuf {
+  public:
+    DescriptorOutput() : line_by_line_(::isatty(STDOUT_FILENO) == 1) { Reset(); }
+    int Failure() const { return failure_; }
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (!Drain()) return traits_type::eof();
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        if (line_by_line_ && traits_type::to_char_type(c) == '\n' && !Drain()) {
+            return traits_type::eof();
+        }
+        return c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        const std::streamsize put = std::streambuf::xsputn(text, count);
+        if (line_by_line_ && std::memchr(text, '\n', static_cast<std::size_t>(put)) != nullptr &&
+            !Drain()) {
+            return 0;
+        }
+        return put;
+    }
+    int sync() override { return Drain() ? 0 : -1; }
+
+  private:
+    void Reset() { setp(buffer_, buffer_ + sizeof buffer_); }
+    bool Drain() {
+        const char* next = pbase();
+        while (next < pptr()) {
+            const ssize_t n = ::write(STDOUT_FILENO, next, static_cast<std::size_t>(pptr() - next));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (failure_ == 0) failure_ = n < 0 ? errno : EIO;
+                Reset();
+                return false;
+            }
+            next += n;
+        }
+        Reset();
+        return true;
+    }
+
+    char buffer_[64 * 1024];
+    bool line_by_line_;
+    int failure_ = 0;
+};
+
+// Lives as long as the program: std::cout flushes it once more as the program ends.
+DescriptorOutput* standard_output = nullptr;
+
+}  // namespace
+
+void SendStandardOutputDirectly() {
+    if (standard_output != nullptr) return;
+    standard_output = new DescriptorOutput;
+    std::cout.rdbuf(standard_output);
+}
+
 bool FlushStandardOutput() {
     // Said once: a stream that failed stays failed.
     static bool said = false;
-    errno = 0;
-    if (std::cout.flush()) return true;
+    if (std::cout.flush() && (standard_output == nullptr || standard_output->Failure() == 0)) {
+        return true;
+    }
     if (std::exchange(said, true)) return false;
+    const int e = standard_output != nullptr ? standard_output->Failure() : 0;
     std::cerr << "ошибка: не удалось вывести результат"
-              << (errno ? ": " + config::DescribeErrno(errno) : std::string()) << "\n";
+              << (e != 0 ? ": " + config::DescribeErrno(e) : std::string()) << "\n";
     return false;
 }
 

@@ -62,6 +62,10 @@ class Arguments {
 // Prints a usage error and gives the usage exit code.
 int UsageError(const std::string& text);
 
+// Puts std::cout straight onto the standard output's descriptor, so that a write that fails is
+// known with its reason (the C library's buffer would forget it). Called once, first thing.
+void SendStandardOutputDirectly();
+
 // Sends what the command printed on stdout; false after saying why it could not (a full disk, a
 // closed pipe): a result that was not delivered is not a success.
 bool FlushStandardOutput();

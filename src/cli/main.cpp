@@ -60,6 +60,7 @@ void Usage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vertanum::cli::SendStandardOutputDirectly();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         Usage(std::cerr);

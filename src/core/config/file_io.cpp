@@ -220,11 +220,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
     return bytes;
 }
 
-bool CheckSaveTarget(const std::string& path, FileError* error) {
+bool CheckSaveTarget(const std::string& path, FileError* error, const std::string& shown) {
     struct stat st {};
     // Nothing there yet (or a path that cannot be reached: the write itself then says why).
     if (::stat(path.c_str(), &st) != 0) return true;
-    const std::string what = "Невозможно сохранить файл " + text::ShownPath(path);
+    const std::string what =
+        "Невозможно сохранить файл " + text::ShownPath(shown.empty() ? path : shown);
     if (!S_ISREG(st.st_mode)) {
         Fail(error, what, NotRegularReason(st.st_mode));
         return false;

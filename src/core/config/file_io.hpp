@@ -58,7 +58,8 @@ bool CheckReadableFile(const std::string& path, std::size_t max_size, FileError*
 // write. A folder, a pipe, a device or another non-regular file is never replaced, nor is a
 // write-protected file (one without any write permission is protected even from root). False
 // with the reason ("Невозможно сохранить файл …: …") otherwise.
-bool CheckSaveTarget(const std::string& path, FileError* error);
+// `shown` names the file in the message when `path` is not the name the user gave.
+bool CheckSaveTarget(const std::string& path, FileError* error, const std::string& shown = {});
 
 // Whether `path` names a regular file (following symbolic links).
 bool IsRegularFile(const std::string& path);
