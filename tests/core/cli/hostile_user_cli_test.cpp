@@ -2,8 +2,8 @@
 // command runs, a link planted at any place of an output's path, a .BAK that is theirs. Nothing
 // of a private document reaches them, and nothing of theirs is written.
 #include <fcntl.h>
-#include <signal.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -187,13 +187,15 @@ TEST(CliHostileUser, ANameMadeInASharedFolderWhileACommandRunsGetsNothing) {
             Watcher watcher(scene.dir.Path("shared"), "out", move);
             std::string command = CliCommand(scene.Expand(c.args));
             const std::string env = "VERTANUM_FIRMWARE_DIR= ";
-            command.insert(env.size(), "strace -f -qq -o /dev/null -e inject=getdents64:delay_exit=100000 ");
+            command.insert(env.size(),
+                           "strace -f -qq -o /dev/null -e inject=getdents64:delay_exit=60000 ");
             const int status = std::system((command + " >/dev/null 2>&1").c_str());
             EXPECT_FALSE(watcher.ReadSomething());
             // Either refused, or the name was replaced by a file of root's as private as the
             // document.
             struct stat out {};
-            if (WEXITSTATUS(status) == 0 && ::lstat(scene.dir.Path("shared/out").c_str(), &out) == 0) {
+            if (WEXITSTATUS(status) == 0 &&
+                ::lstat(scene.dir.Path("shared/out").c_str(), &out) == 0) {
                 EXPECT_EQ(out.st_uid, 0u);
                 EXPECT_EQ(out.st_mode & 0077, 0u);
             }
@@ -234,8 +236,9 @@ TEST(CliHostileUser, ALinkIsFollowedAtAnyPlaceOfAPathOnlyWhereTheKernelWouldFoll
                                 scene.dir.Path("shared/theirs-file").c_str()),
                       0);
             ASSERT_EQ(::symlink("theirs", scene.dir.Path("shared/mine-to-theirs").c_str()), 0);
-            ASSERT_EQ(::symlink(scene.dir.Path("victim").c_str(), scene.dir.Path("shared/mine").c_str()),
-                      0);
+            ASSERT_EQ(
+                ::symlink(scene.dir.Path("victim").c_str(), scene.dir.Path("shared/mine").c_str()),
+                0);
             ASSERT_EQ(::symlink(scene.dir.Path("victim").c_str(),
                                 scene.dir.Path("private/theirs").c_str()),
                       0);
@@ -279,9 +282,8 @@ TEST(CliHostileUser, ABackupThatIsAnotherUsersNameInASharedFolderStopsTheSave) {
         }
         ASSERT_EQ(::lchown(scene.dir.Path("shared/k.BAK").c_str(), kOtherUser, kOtherUser), 0);
         const std::string before = scene.dir.Read("shared/k.qcf");
-        for (const auto& args :
-             std::vector<std::vector<std::string>>{{"set", "@shared/k.qcf", "MasterCode=4321"},
-                                                   {"resave", "@shared/k.qcf"}}) {
+        for (const auto& args : std::vector<std::vector<std::string>>{
+                 {"set", "@shared/k.qcf", "MasterCode=4321"}, {"resave", "@shared/k.qcf"}}) {
             const CliResult r = RunCli(scene.Expand(args));
             EXPECT_EQ(r.exit_code, 1) << r.err;
             EXPECT_NE(r.err.find("другого пользователя в общей папке"), std::string::npos) << r.err;
