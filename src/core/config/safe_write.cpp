@@ -630,7 +630,8 @@ bool PendingFile::CommitInPlace(const std::string& bytes, FileError* error,
     auto planned = JournalOf(landing.Moves());
     const std::string real = place_.RealPath();
     if (planned && !real.empty()) {
-        planned->in_place = SaveJournal::InPlace{real, st.st_dev, st.st_ino, old, bytes};
+        planned->in_place =
+            SaveJournal::InPlace{real, st.st_dev, st.st_ino, BirthOf(fd), old, bytes};
         journal = JournalFile::Write(place_.folder.Path(), *planned);
     }
     if (!journal) {

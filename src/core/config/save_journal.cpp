@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <csignal>
@@ -83,6 +84,7 @@ std::string Serialize(const SaveJournal& journal) {
         Field(out, "in-place", in_place->path);
         Field(out, "device", std::to_string(in_place->device));
         Field(out, "inode", std::to_string(in_place->inode));
+        Field(out, "birth", std::to_string(in_place->birth));
         Field(out, "old", in_place->old_bytes);
         Field(out, "new", in_place->new_bytes);
     }
@@ -97,11 +99,12 @@ struct ReadJournal {
 };
 
 std::optional<unsigned long long> Number(const std::string& text) {
-    if (text.empty() || text.size() > 20 ||
-        text.find_first_not_of("0123456789") != std::string::npos) {
+    unsigned long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
         return std::nullopt;
     }
-    return std::stoull(text);
+    return value;
 }
 
 // The journal in `bytes`, or nothing when it is not whole (its program was killed writing it).
@@ -148,6 +151,8 @@ std::optional<ReadJournal> Parse(const std::string& bytes) {
             in_place->device = static_cast<dev_t>(Number(value).value_or(0));
         } else if (in_place && key == "inode") {
             in_place->inode = static_cast<ino_t>(Number(value).value_or(0));
+        } else if (in_place && key == "birth") {
+            in_place->birth = Number(value).value_or(0);
         } else if (in_place && key == "old") {
             in_place->old_bytes = value;
         } else if (in_place && key == "new") {
@@ -184,7 +189,8 @@ std::optional<bool> SettleInPlace(const SaveJournal::InPlace& in_place) {
     if (fd < 0) return false;
     struct stat st {};
     const bool same_file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                           st.st_dev == in_place.device && st.st_ino == in_place.inode;
+                           st.st_dev == in_place.device && st.st_ino == in_place.inode &&
+                           (in_place.birth == 0 || BirthOf(fd) == in_place.birth);
     const std::size_t longest = std::max(in_place.old_bytes.size(), in_place.new_bytes.size());
     std::string now;
     if (same_file && static_cast<std::size_t>(st.st_size) <= longest) {
@@ -239,6 +245,16 @@ bool ProgramGone(pid_t pid) {
 }
 
 }  // namespace
+
+std::uint64_t BirthOf(int fd) {
+    struct statx facts {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &facts) != 0 ||
+        (facts.stx_mask & STATX_BTIME) == 0) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(facts.stx_btime.tv_sec) * 1'000'000'000u +
+           facts.stx_btime.tv_nsec;
+}
 
 std::optional<JournalFile> JournalFile::Write(const std::string& folder,
                                               const SaveJournal& journal) {

@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ struct SaveJournal {
         std::string path;
         dev_t device = 0;
         ino_t inode = 0;
+        // When the file was made (nanoseconds), where the file system says: an inode number is
+        // given again to a file made after this one went. 0 when unknown.
+        std::uint64_t birth = 0;
         std::string old_bytes;
         std::string new_bytes;
     };
@@ -58,6 +62,9 @@ class JournalFile {
     std::string folder_;
     std::string path_;
 };
+
+// When the file open at `fd` was made, in nanoseconds; 0 where the file system does not say.
+std::uint64_t BirthOf(int fd);
 
 // Finishes or undoes the saves that killed programs of ours left half done in `folder`: only
 // journals of this user whose program is gone, each for the files it names and only while they
