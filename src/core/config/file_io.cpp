@@ -13,18 +13,6 @@
 namespace vertanum::config {
 namespace {
 
-void Fail(FileError* error, const std::string& what, const std::string& reason) {
-    if (!error) return;
-    error->message = what + ": " + reason;
-    error->reason = reason;
-    error->error_number = 0;
-}
-
-void Fail(FileError* error, const std::string& what, int error_number) {
-    Fail(error, what, DescribeErrno(error_number));
-    if (error) error->error_number = error_number;
-}
-
 // Why a file of this kind is neither read nor replaced.
 std::string NotRegularReason(mode_t mode) {
     return S_ISDIR(mode) ? DescribeErrno(EISDIR) : "это не обычный файл";
@@ -47,6 +35,17 @@ void TooLarge(FileError* error, const std::string& path, std::size_t max_size) {
 }
 
 }  // namespace
+
+void Fail(FileError* error, const std::string& what, const std::string& reason, int error_number) {
+    if (!error) return;
+    error->message = what + ": " + reason;
+    error->reason = reason;
+    error->error_number = error_number;
+}
+
+void Fail(FileError* error, const std::string& what, int error_number) {
+    Fail(error, what, DescribeErrno(error_number), error_number);
+}
 
 std::string TooLargeReason(std::size_t max_size) {
     return "больше " + SizeText(max_size);

@@ -34,6 +34,12 @@ struct FileFingerprint {
 
 FileFingerprint FingerprintOf(std::string_view bytes);
 
+// Fills `error` (when given) with "WHAT: REASON", the reason and its error number.
+void Fail(FileError* error, const std::string& what, const std::string& reason,
+          int error_number = 0);
+// The same with the Russian description of an errno value as the reason.
+void Fail(FileError* error, const std::string& what, int error_number);
+
 // Whether two paths name one file however each is spelt (links, "./", "..", hard links), or
 // would name one file once it is created.
 bool NameSameFile(const std::string& a, const std::string& b);

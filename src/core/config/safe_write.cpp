@@ -44,17 +44,6 @@ bool WriteAllAt(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-void Fail(FileError* error, const std::string& what, const std::string& reason, int number = 0) {
-    if (!error) return;
-    error->message = what + ": " + reason;
-    error->reason = reason;
-    error->error_number = number;
-}
-
-void Fail(FileError* error, const std::string& what, int error_number) {
-    Fail(error, what, DescribeErrno(error_number), error_number);
-}
-
 std::string SaveFailure(const std::string& path) {
     return "Невозможно сохранить файл " + text::ShownPath(path);
 }

@@ -17,17 +17,6 @@ bool ProcReachesDescriptors() {
     return reaches;
 }
 
-void Fail(FileError* error, const std::string& what, const std::string& reason, int number = 0) {
-    if (!error) return;
-    error->message = what + ": " + reason;
-    error->reason = reason;
-    error->error_number = number;
-}
-
-void Fail(FileError* error, const std::string& what, int number) {
-    Fail(error, what, DescribeErrno(number), number);
-}
-
 // The names of a path, in order ("." and empty names left in: the walk knows them).
 std::deque<std::string> NamesOf(const std::string& path) {
     std::deque<std::string> names;

@@ -14,21 +14,18 @@
 #include <string>
 #include <vector>
 
+#include "support/other_user.hpp"
 #include "support/run_cli.hpp"
 #include "support/temp_folder.hpp"
 
 using vertanum::testing::CliCommand;
 using vertanum::testing::CliResult;
+using vertanum::testing::HaveStrace;
+using vertanum::testing::kOtherUser;
 using vertanum::testing::RunCli;
 using vertanum::testing::TempFolder;
 
 namespace {
-
-constexpr uid_t kOtherUser = 4321;
-
-bool HaveStrace() {
-    return std::system("strace -V >/dev/null 2>&1") == 0;
-}
 
 // What another user makes of the output's name while the command runs.
 enum class Move { CreateTheName, LinkTheNameToTheirFile };

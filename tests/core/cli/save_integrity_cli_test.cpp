@@ -14,22 +14,19 @@
 #include <vector>
 
 #include "config/safe_write.hpp"
+#include "support/other_user.hpp"
 #include "support/run_cli.hpp"
 #include "support/temp_folder.hpp"
 
 using vertanum::testing::CliCommand;
 using vertanum::testing::CliResult;
+using vertanum::testing::HaveStrace;
+using vertanum::testing::kOtherUser;
 using vertanum::testing::RunCli;
 using vertanum::testing::RunCliAfter;
 using vertanum::testing::TempFolder;
 
 namespace {
-
-constexpr uid_t kOtherUser = 4321;
-
-bool HaveStrace() {
-    return std::system("strace -V >/dev/null 2>&1") == 0;
-}
 
 // Runs vertanum-cli under strace, which makes the given system calls fail or kill the program.
 int RunCliWithFault(const std::string& fault, const std::vector<std::string>& args) {
