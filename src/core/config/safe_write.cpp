@@ -68,7 +68,7 @@ mode_t CurrentUmask() {
 }
 
 // Gives the new file the old one's owner and group (before its mode: a change of owner clears
-// the set-id bits), each only where `allowed` says so. Only root may give a file away; anyone
+// the set-id bits), each only where it is allowed. Only root may give a file away; anyone
 // else keeps what the system allows, and the file's permissions protect it still.
 void TakeOwner(int fd, const struct stat& old, bool owner_allowed, bool group_allowed) {
     const uid_t uid = owner_allowed ? old.st_uid : static_cast<uid_t>(-1);
