@@ -11,30 +11,34 @@
 
 namespace vertanum::config {
 
+// A temporary file to be renamed over its destination, as absolute paths.
+struct JournalMove {
+    std::string from;
+    std::string to;
+};
+
+// A file written in place (it has several names): where it is, which file it is, what it held
+// and what it is to hold.
+struct JournalInPlace {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    // When the file was made (nanoseconds), where the file system says: an inode number is given
+    // again to a file made after this one went. 0 when unknown.
+    std::uint64_t birth = 0;
+    std::string old_bytes;
+    std::string new_bytes;
+};
+
 // What a save of more than one step is about to do, written whole beside its target before the
 // first step, so that a save killed half way is finished or undone by the next program of ours
 // that opens or saves a file in that folder. The save counts as made once its target holds the
 // new bytes: before that it is undone (temporary files removed, the old bytes put back into a
 // file written in place), after it the rest is done (the previous version becomes the .BAK).
 struct SaveJournal {
-    // A temporary file to be renamed over its destination, as absolute paths; the first one of a
-    // save without `in_place` is the target's.
-    struct Move {
-        std::string from;
-        std::string to;
-    };
-    // A file written in place (it has several names): where it is, which file it is, what it
-    // held and what it is to hold.
-    struct InPlace {
-        std::string path;
-        dev_t device = 0;
-        ino_t inode = 0;
-        // When the file was made (nanoseconds), where the file system says: an inode number is
-        // given again to a file made after this one went. 0 when unknown.
-        std::uint64_t birth = 0;
-        std::string old_bytes;
-        std::string new_bytes;
-    };
+    using Move = JournalMove;
+    using InPlace = JournalInPlace;
+    // The first move of a save without `in_place` is the target's.
     std::vector<Move> moves;
     std::optional<InPlace> in_place;
 };
