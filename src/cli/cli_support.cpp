@@ -1,17 +1,43 @@
 #include "cli_support.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <streambuf>
+#include <utility>
 
 #include "config/file_io.hpp"
 #include "framework/document_files.hpp"
 
 namespace vertanum::cli {
 
+namespace {
+
+// Longer than any line of a message of ours, short enough to keep a quoted input in bounds.
+constexpr std::size_t kLongestMessageLine = 1000;
+
+}  // namespace
+
+std::string TerminalText(std::string_view text) {
+    const std::string lines = MessageLines(text);
+    std::string out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = lines.find('\n', start);
+        out += ShownValue(std::string_view(lines).substr(start, end - start), kLongestMessageLine);
+        if (end == std::string::npos) return out;
+        out += '\n';
+        start = end + 1;
+    }
+}
+
 MessageAnswer TerminalMessages::Show(const MessageBox& box) {
     const char* prefix = box.icon == MessageIcon::Error     ? "ошибка: "
                          : box.icon == MessageIcon::Warning ? "внимание: "
                                                             : "";
-    std::cerr << prefix << MessageLines(box.text) << "\n";
+    std::cerr << prefix << TerminalText(box.text) << "\n";
     return box.default_answer;
 }
 
@@ -40,7 +66,7 @@ Arguments::Arguments(const std::vector<std::string>& args, const std::set<std::s
         } else if (flags.count(a)) {
             present_.insert(a);
         } else if (a.size() > 1 && a[0] == '-') {
-            error_ = "неизвестный параметр " + a;
+            error_ = "неизвестный параметр " + ShownValue(a);
             return;
         } else {
             positional_.push_back(a);
@@ -60,8 +86,85 @@ std::vector<std::string> Arguments::values(const std::string& option) const {
 }
 
 int UsageError(const std::string& text) {
-    std::cerr << "vertanum-cli: " << text << "\n";
+    std::cerr << "vertanum-cli: " << TerminalText(text) << "\n";
     return kExitUsage;
+}
+
+namespace {
+
+// The standard output's bytes, written to its descriptor when the buffer fills, at each line on
+// a terminal, and on a flush; the first failure is kept with its reason.
+class DescriptorOutput : public std::streambuf {
+  public:
+    DescriptorOutput() : line_by_line_(::isatty(STDOUT_FILENO) == 1) { Reset(); }
+    int Failure() const { return failure_; }
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (!Drain()) return traits_type::eof();
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+        if (line_by_line_ && traits_type::to_char_type(c) == '\n' && !Drain()) {
+            return traits_type::eof();
+        }
+        return c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        const std::streamsize put = std::streambuf::xsputn(text, count);
+        if (line_by_line_ && std::memchr(text, '\n', static_cast<std::size_t>(put)) != nullptr &&
+            !Drain()) {
+            return 0;
+        }
+        return put;
+    }
+    int sync() override { return Drain() ? 0 : -1; }
+
+  private:
+    void Reset() { setp(buffer_, buffer_ + sizeof buffer_); }
+    bool Drain() {
+        const char* next = pbase();
+        while (next < pptr()) {
+            const ssize_t n = ::write(STDOUT_FILENO, next, static_cast<std::size_t>(pptr() - next));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                if (failure_ == 0) failure_ = n < 0 ? errno : EIO;
+                Reset();
+                return false;
+            }
+            next += n;
+        }
+        Reset();
+        return true;
+    }
+
+    char buffer_[64 * 1024];
+    bool line_by_line_;
+    int failure_ = 0;
+};
+
+// Lives as long as the program: std::cout flushes it once more as the program ends.
+DescriptorOutput* standard_output = nullptr;
+
+}  // namespace
+
+void SendStandardOutputDirectly() {
+    if (standard_output != nullptr) return;
+    standard_output = new DescriptorOutput;
+    std::cout.rdbuf(standard_output);
+}
+
+bool FlushStandardOutput() {
+    // Said once: a stream that failed stays failed.
+    static bool said = false;
+    if (std::cout.flush() && (standard_output == nullptr || standard_output->Failure() == 0)) {
+        return true;
+    }
+    if (std::exchange(said, true)) return false;
+    const int e = standard_output != nullptr ? standard_output->Failure() : 0;
+    std::cerr << "ошибка: не удалось вывести результат"
+              << (e != 0 ? ": " + config::DescribeErrno(e) : std::string()) << "\n";
+    return false;
 }
 
 std::unique_ptr<Session> OpenDocument(const std::optional<std::string>& file,
@@ -72,14 +175,14 @@ std::unique_ptr<Session> OpenDocument(const std::optional<std::string>& file,
     if (new_model) {
         session->position = session->registry.Find(*new_model);
         if (session->position < 0) {
-            const int code =
-                UsageError("нет такой модели: " + *new_model + " (список: vertanum-cli models)");
+            const int code = UsageError("нет такой модели: " + ShownValue(*new_model) +
+                                        " (список: vertanum-cli models)");
             if (exit_code) *exit_code = code;
             return nullptr;
         }
     } else {
         if (!config::FileExists(*file)) {
-            std::cerr << "vertanum-cli: файл " << *file << " не найден\n";
+            std::cerr << "vertanum-cli: файл " << ShownPath(*file) << " не найден\n";
             return nullptr;
         }
         // A file that cannot be read at all is refused with its own reason, not taken for a
@@ -91,7 +194,7 @@ std::unique_ptr<Session> OpenDocument(const std::optional<std::string>& file,
         }
         session->position = session->registry.GetTypeDevicesOfFile(*file);
         if (session->position < 0) {
-            std::cerr << "vertanum-cli: файл " << *file
+            std::cerr << "vertanum-cli: файл " << ShownPath(*file)
                       << " не относится ни к одной модели устройства (ключ Type)\n";
             return nullptr;
         }
@@ -148,7 +251,7 @@ bool SaveDocument(Session& session, const std::string& target) {
 std::optional<config::FileLock> LockForUpdate(const std::string& path) {
     config::FileError error;
     auto lock = config::FileLock::Acquire(path, config::kLockPatience, &error);
-    if (!lock) std::cerr << "ошибка: " << error.message << "; ничего не сохранено\n";
+    if (!lock) std::cerr << "ошибка: " << TerminalText(error.message) << "; ничего не сохранено\n";
     return lock;
 }
 
@@ -157,14 +260,14 @@ bool OutputsAreSafe(const std::string& command, const std::optional<std::string>
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const Output& out = outputs[i];
         if (document && config::NameSameFile(out.path, *document)) {
-            UsageError(command + ": " + out.option + " " + out.path +
+            UsageError(command + ": " + out.option + " " + ShownPath(out.path) +
                        " — это читаемый документ; он не заменяется, ничего не сделано");
             return false;
         }
         for (std::size_t j = 0; j < i; ++j) {
             if (config::NameSameFile(out.path, outputs[j].path)) {
                 UsageError(command + ": " + outputs[j].option + " и " + out.option +
-                           " указывают один файл " + out.path + "; ничего не сделано");
+                           " указывают один файл " + ShownPath(out.path) + "; ничего не сделано");
                 return false;
             }
         }
@@ -173,7 +276,29 @@ bool OutputsAreSafe(const std::string& command, const std::optional<std::string>
 }
 
 void ReportFileError(const config::FileError& error) {
-    std::cerr << "ошибка: " << error.message << "\n";
+    std::cerr << "ошибка: " << TerminalText(error.message) << "\n";
+}
+
+std::optional<PortChoice> ParsePortOption(const std::string& text, const std::string& command) {
+    PortChoice choice;
+    if (text == "sim" || text.starts_with("sim:")) {
+        choice.simulated = true;
+        return choice;
+    }
+    if (text.starts_with("lpt:") || text.starts_with("gpio:") || text.starts_with("ftdi:")) {
+        choice.key = text;
+        return choice;
+    }
+    const auto number = ParseAddress(text);
+    if (!number || *number < 1 || *number > 255) {
+        UsageError(command +
+                   ": порт — число от 1 до 255, ключ кабеля (lpt:…, gpio:…, ftdi:…) или sim "
+                   "(список: vertanum-cli program --port list): " +
+                   ShownValue(text));
+        return std::nullopt;
+    }
+    choice.number = static_cast<std::uint16_t>(*number);
+    return choice;
 }
 
 std::optional<unsigned long> ParseAddress(const std::string& text) {

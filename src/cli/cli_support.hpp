@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,12 +13,21 @@
 #include "framework/device_registry.hpp"
 #include "framework/messages.hpp"
 #include "resources/resource_store.hpp"
+#include "text/shown_text.hpp"
 
 namespace vertanum::cli {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+
+using text::ShownPath;
+using text::ShownValue;
+
+// A message box's text for a terminal: a line for each of its lines, each escaped and cut as a
+// refusal quotes a value (at a length no message of ours reaches), so that whatever a message
+// quotes from a file or the command line never drives the terminal.
+std::string TerminalText(std::string_view text);
 
 // Message boxes on a terminal: the text on stderr, answered with the box's default.
 class TerminalMessages : public Messages {
@@ -51,6 +61,14 @@ class Arguments {
 
 // Prints a usage error and gives the usage exit code.
 int UsageError(const std::string& text);
+
+// Puts std::cout straight onto the standard output's descriptor, so that a write that fails is
+// known with its reason (the C library's buffer would forget it). Called once, first thing.
+void SendStandardOutputDirectly();
+
+// Sends what the command printed on stdout; false after saying why it could not (a full disk, a
+// closed pipe): a result that was not delivered is not a success.
+bool FlushStandardOutput();
 
 // Everything a command works on: the registry with one model loaded as a document.
 struct Session {
@@ -94,6 +112,18 @@ bool OutputsAreSafe(const std::string& command, const std::optional<std::string>
 
 // Says on stderr why a file could not be written.
 void ReportFileError(const config::FileError& error);
+
+// What `--port` names: the simulated bench, a port by its number in the list, or a cable by its
+// key.
+struct PortChoice {
+    bool simulated = false;  // "sim" or "sim:OPTIONS"
+    std::uint16_t number = 1;
+    std::optional<std::string> key;  // lpt:…, gpio:…, ftdi:…
+};
+
+// The --port value of `command` (program, probe, cable-test): one reading and one refusal for
+// all of them. Nothing after a usage error.
+std::optional<PortChoice> ParsePortOption(const std::string& text, const std::string& command);
 
 // An unsigned number in decimal or 0x-hexadecimal.
 std::optional<unsigned long> ParseAddress(const std::string& text);

@@ -42,12 +42,14 @@ int RunCableTest(const std::vector<std::string>& raw) {
         return UsageError("cable-test: нужен --port ПОРТ (список: program --port list)");
     const std::string chip_text = args.value("--chip").value_or("avr");
     if (chip_text != "avr" && chip_text != "at89s53") {
-        return UsageError("cable-test: --chip avr или at89s53, а не " + chip_text);
+        return UsageError("cable-test: --chip avr или at89s53, а не " + ShownValue(chip_text));
     }
     const CableTestTarget target =
         chip_text == "avr" ? CableTestTarget::Avr : CableTestTarget::At89s53;
 
-    if (*port_text == "sim" || port_text->starts_with("sim:")) {
+    const auto port_choice = ParsePortOption(*port_text, "cable-test");
+    if (!port_choice) return kExitUsage;
+    if (port_choice->simulated) {
         Session session;
         session.registry.BuildDeviceRegistry();
         const int position = PositionOfChip(
@@ -68,13 +70,10 @@ int RunCableTest(const std::vector<std::string>& raw) {
     }
     OpenTVicPort();
     ReleaseCableOnInterrupt();
-    if (const auto n = ParseAddress(*port_text); n && *n >= 1 && *n <= 255) {
-        port = static_cast<std::uint16_t>(*n);
-    } else {
-        port = static_cast<std::uint16_t>(FindPort(*port_text));
-    }
+    port = port_choice->key ? static_cast<std::uint16_t>(FindPort(*port_choice->key))
+                            : port_choice->number;
     if (port == 0 || port > GetLPTNumPorts()) {
-        std::cerr << "vertanum-cli: кабель " << *port_text
+        std::cerr << "vertanum-cli: кабель " << ShownValue(*port_text)
                   << " не найден; есть (vertanum-cli program --port list):\n";
         for (const auto& found : ListPorts()) {
             std::cerr << "  " << found.number << "\t" << found.name << "\t" << found.key << "\n";

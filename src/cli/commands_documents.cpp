@@ -46,7 +46,7 @@ int RunNew(const std::vector<std::string>& raw) {
     }
     const std::string out = *args.value("-o");
     if (config::FileExists(out)) {
-        std::cerr << "vertanum-cli: файл " << out << " уже существует; он не изменён\n";
+        std::cerr << "vertanum-cli: файл " << ShownPath(out) << " уже существует; он не изменён\n";
         return kExitFailed;
     }
     int exit_code = kExitOk;
@@ -86,8 +86,8 @@ int RunDump(const std::vector<std::string>& raw) {
     if (!session) return exit_code;
     const auto& image = *MemoryOf(session->Model(), *memory);
     if (image.empty()) {
-        std::cerr << "vertanum-cli: у модели " << session->Model().Name << " нет памяти " << *memory
-                  << "\n";
+        std::cerr << "vertanum-cli: у модели " << ShownValue(session->Model().Name)
+                  << " нет памяти " << *memory << "\n";
         return kExitFailed;
     }
     const unsigned long last =
@@ -143,7 +143,7 @@ int RunExportHex(const std::vector<std::string>& raw) {
     if (!session) return exit_code;
     const TDevices& model = session->Model();
     if (args.value("--eeprom") && model.EepromImage.empty()) {
-        std::cerr << "vertanum-cli: у модели " << model.Name << " нет EEPROM\n";
+        std::cerr << "vertanum-cli: у модели " << ShownValue(model.Name) << " нет EEPROM\n";
         return kExitFailed;
     }
     // Both files must be writable before either is written, and they land together: a failure

@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -120,12 +119,8 @@ std::string RowsAsListing(const RowModel& rows) {
 // stdout; false after saying why it could not.
 bool WriteOutput(std::optional<config::PendingFile>& file, const std::string& bytes) {
     if (!file) {
-        errno = 0;
         std::cout << bytes;
-        if (std::cout.flush()) return true;
-        std::cerr << "ошибка: не удалось вывести результат"
-                  << (errno ? ": " + config::DescribeErrno(errno) : std::string()) << "\n";
-        return false;
+        return FlushStandardOutput();
     }
     config::FileError error;
     if (!file->Commit(bytes, &error)) {

@@ -38,7 +38,8 @@ using namespace hardware;
 
 // What the probe found, on stdout; the exit code.
 int Tell(const ChipProbe& probe, const TDevices& model) {
-    for (const std::string& line : ProbeReportLines(probe, model.Name)) std::cout << line << "\n";
+    for (const std::string& line : ProbeReportLines(probe, ShownValue(model.Name)))
+        std::cout << line << "\n";
     return probe.answered ? kExitOk : kExitFailed;
 }
 
@@ -78,30 +79,19 @@ int RunProbe(const std::vector<std::string>& raw) {
         sck_phase = ParseSckPhase(*sck_text, error);
         if (!sck_phase) return UsageError("probe: " + error);
     }
-    const bool simulated = *port_text == "sim" || port_text->starts_with("sim:");
-    std::uint16_t port = 1;
-    std::optional<std::string> port_key;
-    if (!simulated) {
-        const auto n = ParseAddress(*port_text);
-        if (port_text->starts_with("lpt:") || port_text->starts_with("gpio:") ||
-            port_text->starts_with("ftdi:")) {
-            port_key = *port_text;
-        } else if (!n || *n < 1 || *n > 255) {
-            return UsageError(
-                "probe: порт — число от 1, ключ кабеля (lpt:…, gpio:…, ftdi:…) "
-                "или sim: " +
-                *port_text);
-        } else {
-            port = static_cast<std::uint16_t>(*n);
-        }
-    }
+    const auto port_choice = ParsePortOption(*port_text, "probe");
+    if (!port_choice) return kExitUsage;
+    const bool simulated = port_choice->simulated;
+    std::uint16_t port = port_choice->number;
+    const std::optional<std::string> port_key = port_choice->key;
     int exit_code = kExitOk;
     auto edited = OpenEditedDocument(args, "probe", &exit_code);
     if (!edited) return exit_code;
     const TDevices& model = edited->Model();
     const auto chip = ChipOfModel(model);
     if (!chip) {
-        std::cerr << "vertanum-cli: у модели " << model.Name << " нет микросхемы для проверки\n";
+        std::cerr << "vertanum-cli: у модели " << ShownValue(model.Name)
+                  << " нет микросхемы для проверки\n";
         return kExitFailed;
     }
     const ScopedSckPhase requested_phase(sck_phase);
@@ -120,7 +110,7 @@ int RunProbe(const std::vector<std::string>& raw) {
     if (port_key) {
         port = static_cast<std::uint16_t>(FindPort(*port_key));
         if (port == 0) {
-            std::cerr << "vertanum-cli: кабель " << *port_key
+            std::cerr << "vertanum-cli: кабель " << ShownValue(*port_key)
                       << " не найден (vertanum-cli program --port list)\n";
             UnloadPortLibrary();
             return kExitFailed;

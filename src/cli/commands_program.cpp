@@ -42,7 +42,8 @@ constexpr const char* kProgramUsageHead =
     "                      ftdi:СЕРИЙНЫЙ-НОМЕР (номер меняется, ключ остается)\n"
     "  --port list         показать порты и кабели: номер, имя, ключ\n"
     "  --port sim[:ОПЦИИ]  имитация кабеля с микросхемой модели документа; ОПЦИИ через\n"
-    "                      запятую:\n"
+    "                      запятую, каждую не больше одного раза (stuck-flash и\n"
+    "                      stuck-eeprom — по разу на бит):\n"
     "      chip=ТИП          другая микросхема: AT89S53, AT90LS4433, ATmega8, ATmega161,\n"
     "                        ATtiny26, или none (панелька пуста)\n"
     "      no-cable          кабель не подключен (нет петли контроля)\n"
@@ -346,7 +347,7 @@ void WarnOfFaultsNotMet(const std::string& port_option, const TDevices& model) {
         }
     }
     if (idle.empty()) return;
-    std::cerr << "внимание: последовательность модели " << model.Name
+    std::cerr << "внимание: последовательность модели " << ShownValue(model.Name)
               << " этого не читает, исход не изменится: " << Joined(idle) << "\n";
 }
 
@@ -425,25 +426,12 @@ int RunProgram(const std::vector<std::string>& raw) {
     const ScopedSckPhase requested_phase(sck_phase);
     const auto port_text = args.value("--port");
     if (!port_text) return UsageError("program: нужен --port N или --port sim[:ОПЦИИ]");
-    const bool simulated = *port_text == "sim" || port_text->starts_with("sim:");
     if (*port_text == "list") return ListCablePorts();
-    std::uint16_t port = 1;
-    std::optional<std::string> port_key;
-    if (!simulated) {
-        const auto n = ParseAddress(*port_text);
-        const bool key = port_text->starts_with("lpt:") || port_text->starts_with("gpio:") ||
-                         port_text->starts_with("ftdi:");
-        if (key) {
-            port_key = *port_text;
-        } else if (!n || *n < 1 || *n > 255) {
-            return UsageError(
-                "program: порт — число от 1, ключ кабеля (lpt:…, gpio:…, ftdi:…), list или "
-                "sim: " +
-                *port_text);
-        } else {
-            port = static_cast<std::uint16_t>(*n);
-        }
-    }
+    const auto port_choice = ParsePortOption(*port_text, "program");
+    if (!port_choice) return kExitUsage;
+    const bool simulated = port_choice->simulated;
+    std::uint16_t port = port_choice->number;
+    const std::optional<std::string> port_key = port_choice->key;
     // A trace that could not be written is found out before the device is touched.
     std::optional<config::PendingFile> trace_file;
     if (const auto trace_path = args.value("--trace")) {
@@ -490,7 +478,7 @@ int RunProgram(const std::vector<std::string>& raw) {
     if (port_key) {
         port = static_cast<std::uint16_t>(FindPort(*port_key));
         if (port == 0) {
-            std::cerr << "vertanum-cli: кабель " << *port_key
+            std::cerr << "vertanum-cli: кабель " << ShownValue(*port_key)
                       << " не найден; есть (vertanum-cli program --port list):\n";
             for (const auto& found : ListPorts()) std::cerr << "  " << found.key << "\n";
             for (const auto& problem : PortProblems()) std::cerr << "  " << problem << "\n";

@@ -3,8 +3,19 @@
 #include <vector>
 
 #include "cli_commands.hpp"
+#include "cli_support.hpp"
 
 namespace {
+
+using vertanum::cli::kExitFailed;
+using vertanum::cli::kExitOk;
+using vertanum::cli::kExitUsage;
+
+// A command that ended well but whose output never arrived has failed.
+int Delivered(int exit_code) {
+    if (!vertanum::cli::FlushStandardOutput() && exit_code == kExitOk) return kExitFailed;
+    return exit_code;
+}
 
 void Usage(std::ostream& out) {
     out << "Использование: vertanum-cli КОМАНДА [ПАРАМЕТРЫ]\n"
@@ -40,7 +51,8 @@ void Usage(std::ostream& out) {
            "документ. Подробности каждой команды: vertanum-cli КОМАНДА --help.\n"
            "\n"
            "MODEL: имя класса (TKRV), имя модели (KRV, в любом регистре) или номер позиции (7).\n"
-           "Коды завершения: 0 успех, 1 отказ или ошибка, 2 неверный вызов.\n"
+           "Коды завершения: 0 успех, 1 отказ или ошибка (также когда результат не удалось\n"
+           "вывести), 2 неверный вызов (также параметр, указанный дважды).\n"
            "\n"
            "  --help       эта справка\n"
            "  --version    версия программы\n";
@@ -49,19 +61,24 @@ void Usage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vertanum::cli::SendStandardOutputDirectly();
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        Usage(args.empty() ? std::cerr : std::cout);
-        return args.empty() ? 2 : 0;
+    if (args.empty()) {
+        Usage(std::cerr);
+        return kExitUsage;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        Usage(std::cout);
+        return Delivered(kExitOk);
     }
     if (args[0] == "--version") {
         std::cout << "vertanum-cli " VERTANUM_VERSION "\n";
-        return 0;
+        return Delivered(kExitOk);
     }
     // Hidden: one command name a line, so that shell completion offers whatever commands exist.
     if (args[0] == "--commands") {
         for (const auto& entry : vertanum::cli::Commands()) std::cout << entry.name << "\n";
-        return 0;
+        return Delivered(kExitOk);
     }
     const std::string command = args[0];
     args.erase(args.begin());
@@ -70,12 +87,13 @@ int main(int argc, char** argv) {
         for (const std::string& word : args) {
             if (word == "--help" || word == "-h") {
                 std::cout << entry.usage;
-                return 0;
+                return Delivered(kExitOk);
             }
         }
-        return entry.run(args);
+        return Delivered(entry.run(args));
     }
-    std::cerr << "vertanum-cli: неизвестная команда \"" << command << "\"\n";
+    std::cerr << "vertanum-cli: неизвестная команда \"" << vertanum::cli::ShownValue(command)
+              << "\"\n";
     Usage(std::cerr);
-    return 2;
+    return kExitUsage;
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/shown_text.hpp"
+
 namespace vertanum::cli {
 
 std::optional<double> ParseSckPhase(const std::string& text, std::string& error) {
@@ -12,7 +14,8 @@ std::optional<double> ParseSckPhase(const std::string& text, std::string& error)
     if (text.empty() || ec != std::errc() || ptr != end || !std::isfinite(value) || value <= 0.0 ||
         value > kLongestSckPhaseUs) {
         error = "--sck: полупериод SCK в микросекундах — десятичное число больше 0 и не больше " +
-                std::to_string(static_cast<int>(kLongestSckPhaseUs)) + ": " + text;
+                std::to_string(static_cast<int>(kLongestSckPhaseUs)) + ": " +
+                vertanum::text::ShownValue(text);
         return std::nullopt;
     }
     return value;

@@ -1,5 +1,6 @@
 #include "simulator_options.hpp"
 
+#include <set>
 #include <sstream>
 
 #include "cli_support.hpp"
@@ -34,20 +35,21 @@ std::optional<StuckBit> StuckAgainstImage(ChipMemory memory, const std::string& 
     if (at != std::string::npos) {
         const auto b = Number(where.substr(at + 1));
         if (!b || *b > 7) {
-            error = "номер бита должен быть от 0 до 7: " + where;
+            error = "номер бита должен быть от 0 до 7: " + ShownValue(where);
             return std::nullopt;
         }
         bit = static_cast<int>(*b);
     }
     if (image.empty()) {
-        error = "у модели нет такой памяти: " + where;
+        error = "у модели нет такой памяти: " + ShownValue(where);
         return std::nullopt;
     }
     std::size_t address = image.size() - 1;
     if (address_text != "last") {
         const auto a = Number(address_text);
         if (!a || *a >= image.size()) {
-            error = "адрес вне образа (0.." + std::to_string(image.size() - 1) + "): " + where;
+            error = "адрес вне образа (0.." + std::to_string(image.size() - 1) +
+                    "): " + ShownValue(where);
             return std::nullopt;
         }
         address = *a;
@@ -63,11 +65,18 @@ std::optional<SimulatorSetup> ParseSimulator(const std::string& port_option, con
     if (port_option == "sim") return setup;
     std::stringstream options(port_option.substr(4));
     std::string option;
+    std::set<std::string> given;
     while (std::getline(options, option, ',')) {
         const auto eq = option.find('=');
         const std::string key = option.substr(0, eq);
         const std::string value = eq == std::string::npos ? "" : option.substr(eq + 1);
         const bool has_value = eq != std::string::npos;
+        // A fault named twice would cancel itself (a bit inverted twice) or leave the reader to
+        // guess which value counts; only a stuck bit may be named again, at another place.
+        if (!key.starts_with("stuck-") && !given.insert(key).second) {
+            error = "опция имитации указана дважды: " + ShownValue(key);
+            return std::nullopt;
+        }
         if (key == "chip" && has_value) {
             if (value == "none") {
                 setup.chip.reset();
@@ -82,7 +91,7 @@ std::optional<SimulatorSetup> ParseSimulator(const std::string& port_option, con
                 }
             }
             if (!found) {
-                error = "неизвестная микросхема: " + value;
+                error = "неизвестная микросхема: " + ShownValue(value);
                 return std::nullopt;
             }
         } else if (key == "no-cable" && !has_value) {
@@ -92,7 +101,7 @@ std::optional<SimulatorSetup> ParseSimulator(const std::string& port_option, con
         } else if (key == "signature" && has_value) {
             if (value.size() != 6 ||
                 value.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
-                error = "сигнатура — шесть шестнадцатеричных цифр: " + value;
+                error = "сигнатура — шесть шестнадцатеричных цифр: " + ShownValue(value);
                 return std::nullopt;
             }
             std::array<std::uint8_t, 3> bytes{};
@@ -106,6 +115,13 @@ std::optional<SimulatorSetup> ParseSimulator(const std::string& port_option, con
             auto stuck = StuckAgainstImage(flash ? ChipMemory::Flash : ChipMemory::Eeprom, value,
                                            flash ? model.FirmwareImage : model.EepromImage, error);
             if (!stuck) return std::nullopt;
+            for (const StuckBit& other : setup.faults.stuck_bits) {
+                if (other.memory == stuck->memory && other.address == stuck->address &&
+                    other.bit == stuck->bit) {
+                    error = "этот бит уже указан: " + ShownValue(option);
+                    return std::nullopt;
+                }
+            }
             setup.faults.stuck_bits.push_back(*stuck);
         } else if (key == "wrong-fuse" && !has_value) {
             setup.faults.wrong_read_backs.push_back({ConfigByte::Fuse, 0x01});
@@ -136,7 +152,7 @@ std::optional<SimulatorSetup> ParseSimulator(const std::string& port_option, con
         } else if (key == "show-state" && !has_value) {
             setup.show_state = true;
         } else {
-            error = "неизвестная или неполная опция имитации: " + option +
+            error = "неизвестная или неполная опция имитации: " + ShownValue(option) +
                     " (список: vertanum-cli program --help)";
             return std::nullopt;
         }

@@ -1,8 +1,10 @@
 // The about dialog, the splash sequence, the help file and the end sound.
+#include <unistd.h>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -27,6 +29,7 @@
 #include "sound/wave_file.hpp"
 #include "splash/splash_window.hpp"
 #include "startup/desktop_window.hpp"
+#include "startup/single_instance.hpp"
 
 using namespace vertanum;
 using namespace vertanum::app;
@@ -258,6 +261,28 @@ class AboutSplashTest : public QObject {
         HelpFile not_written(folder);
         not_written.Remove();
         QVERIFY(QFile::exists(folder + "/" + kHelpFileName));
+    }
+
+    // Written where the program chooses, the manual is in a new folder of this run's own, with a
+    // name nobody can guess, inside the user's private folder; it goes again with the program.
+    void helpFileGoesIntoAFolderOfItsOwn() {
+        HelpFile first;
+        HelpFile second;
+        QVERIFY(first.Write());
+        QVERIFY(second.Write());
+        QVERIFY(first.Folder() != second.Folder());
+        for (const HelpFile* help : {&first, &second}) {
+            const QFileInfo folder(help->Folder());
+            QCOMPARE(folder.absolutePath(), QString::fromStdString(PrivateRuntimeFolder()));
+            QVERIFY(folder.fileName().startsWith("vertanum-help-"));
+            QVERIFY(folder.fileName() != QString("vertanum-help-%1").arg(::getpid()));
+            QVERIFY(IsPrivateFolder(help->Folder().toStdString()));
+            QVERIFY(QFile::exists(help->Path()));
+        }
+        first.Remove();
+        QVERIFY(!QDir(first.Folder()).exists());
+        QVERIFY(QFile::exists(second.Path()));
+        second.Remove();
     }
 
     // Closing the main window ends the program: the manual closes with it and never keeps the

@@ -1,5 +1,11 @@
 // The start-up decisions: the "admin" switch, the Windows version classifier, the refusals with
-// their messages and exit codes, one copy at a time.
+// their messages and exit codes, one copy at a time, and the files that copies share kept where
+// no other user reaches them.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
@@ -7,8 +13,10 @@
 #include <QTest>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
+#include "../support/scoped_environment.hpp"
 #include "startup/instance_handover.hpp"
 #include "startup/startup_checks.hpp"
 #include "startup/windows_version.hpp"
@@ -259,6 +267,102 @@ class StartupTest : public QObject {
         second.join();
         QCOMPARE(taken.load(), 1);
         QCOMPARE(handed[0], received);
+    }
+
+    // Without $XDG_RUNTIME_DIR, or with one that others may enter, the lock and the socket are in
+    // a folder the program makes for the user in the home the system knows for it, never under a
+    // fixed name in /tmp.
+    void sharedFilesAreInAPrivateFolder_data() {
+        QTest::addColumn<QString>("runtime");  // "private", "open", "" (unset)
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("unset") << "" << false;
+        QTest::newRow("private") << "private" << true;
+        QTest::newRow("others may enter") << "open" << false;
+        QTest::newRow("/tmp") << "/tmp" << false;
+    }
+    void sharedFilesAreInAPrivateFolder() {
+        QFETCH(QString, runtime);
+        QFETCH(bool, taken);
+        QTemporaryDir dir;
+        QString value = runtime;
+        if (runtime == "private" || runtime == "open") {
+            value = dir.filePath(runtime);
+            QVERIFY(QDir().mkpath(value));
+            QVERIFY(::chmod(value.toLocal8Bit().constData(), runtime == "open" ? 0755 : 0700) == 0);
+        }
+        testing::ScopedEnvironment environment(
+            "XDG_RUNTIME_DIR", value.isEmpty() ? nullptr : value.toLocal8Bit().constData());
+        const std::string folder = PrivateRuntimeFolder();
+        const std::string home = ::getpwuid(::geteuid())->pw_dir;
+        QCOMPARE(QString::fromStdString(folder),
+                 taken ? value : QString::fromStdString(home + "/.cache/vertanum"));
+        QVERIFY(IsPrivateFolder(folder));
+        QCOMPARE(QString::fromStdString(SingleInstanceLock::DefaultPath()),
+                 QString::fromStdString(folder + "/vertanum.lock"));
+        QCOMPARE(InstanceHandover::DefaultSocketPath(),
+                 QString::fromStdString(folder + "/vertanum.socket"));
+    }
+
+    // A lock file that is not the user's own regular file is never trusted: the program runs
+    // (unguarded) instead of ending, and a link planted at the lock's name creates nothing.
+    void anotherUsersLockIsNeverTrusted() {
+        QTemporaryDir dir;
+        const std::string theirs = dir.filePath("theirs.lock").toStdString();
+        QVERIFY(::close(::open(theirs.c_str(), O_CREAT | O_WRONLY, 0644)) == 0);
+        QVERIFY(::chown(theirs.c_str(), 4321, 4321) == 0 || ::geteuid() != 0);
+        const std::string planted = dir.filePath("planted.lock").toStdString();
+        const std::string target = dir.filePath("made-through-the-link").toStdString();
+        QVERIFY(::symlink(target.c_str(), planted.c_str()) == 0);
+        for (const std::string& path : {theirs, planted}) {
+            if (path == theirs && ::geteuid() != 0) continue;
+            SingleInstanceLock lock;
+            QVERIFY(lock.Acquire(path));
+            QVERIFY(!lock.Held());
+        }
+        QVERIFY(!QFile::exists(QString::fromStdString(target)));
+    }
+
+    // A socket another user listens on is never handed the path of the file a user opens, and a
+    // copy listens only in a folder nobody else may enter.
+    void anotherUsersSocketIsNeverHandedAPath() {
+        if (::geteuid() != 0) QSKIP("another user's socket needs root");
+        QTemporaryDir dir;
+        QVERIFY(::chmod(dir.path().toLocal8Bit().constData(), 0777) == 0);
+        const std::string path = dir.filePath("vertanum.socket").toStdString();
+        int heard[2];
+        int ready[2];
+        QVERIFY(::pipe(heard) == 0 && ::pipe(ready) == 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(4321) != 0 || ::setuid(4321) != 0) ::_exit(1);
+            const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+            ::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            ::chmod(path.c_str(), 0777);
+            ::listen(server, 4);
+            [[maybe_unused]] ssize_t n = ::write(ready[1], "r", 1);
+            const int client = ::accept(server, nullptr, nullptr);
+            char buffer[256];
+            const ssize_t got = client >= 0 ? ::read(client, buffer, sizeof buffer) : 0;
+            if (got > 0) n = ::write(heard[1], buffer, static_cast<std::size_t>(got));
+            ::_exit(0);
+        }
+        ::close(heard[1]);
+        char byte;
+        QCOMPARE(::read(ready[0], &byte, 1), ssize_t{1});
+        QVERIFY(
+            !InstanceHandover::HandOver(QString::fromStdString(path), "/home/a/secret.qcf", 500));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        char buffer[256];
+        QCOMPARE(::read(heard[0], buffer, sizeof buffer), ssize_t{0});
+        ::close(heard[0]);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        InstanceHandover listening;
+        QVERIFY(!listening.Listen(dir.filePath("mine.socket"), [](const QString&) {}));
     }
 
     void linuxIsAnAcceptedSystem() {

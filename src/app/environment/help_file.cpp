@@ -1,11 +1,14 @@
 #include "environment/help_file.hpp"
 
-#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QWidget>
+#include <cstdlib>
+#include <string>
+
+#include "startup/single_instance.hpp"
 
 static void InitAssetResources() {
     Q_INIT_RESOURCE(assets);
@@ -14,20 +17,28 @@ static void InitAssetResources() {
 namespace vertanum::app {
 namespace {
 
-QString DefaultFolder() {
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QDir(base).exists()) base = QDir::tempPath();
-    return base + QString("/vertanum-help-%1").arg(getpid());
+// A new folder of this run's own, with a name nobody can guess and no one else may enter: in
+// the user's private runtime folder, else in the temporary folder.
+QString MakeOwnFolder() {
+    std::string base = PrivateRuntimeFolder();
+    if (base.empty()) base = QFile::encodeName(QDir::tempPath()).toStdString();
+    std::string pattern = base + "/vertanum-help-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    return QFile::decodeName(pattern.c_str());
 }
 
 }  // namespace
 
-HelpFile::HelpFile(QString folder) : folder_(folder.isEmpty() ? DefaultFolder() : folder) {
+HelpFile::HelpFile(QString folder) : folder_(std::move(folder)) {
     InitAssetResources();
 }
 
 bool HelpFile::Write() {
-    if (!QDir(folder_).exists()) {
+    if (folder_.isEmpty()) {
+        folder_ = MakeOwnFolder();
+        if (folder_.isEmpty()) return false;
+        folder_made_ = true;
+    } else if (!QDir(folder_).exists()) {
         if (!QDir().mkpath(folder_)) return false;
         folder_made_ = true;
     }

@@ -11,8 +11,9 @@ inline constexpr const char* kHelpFileName = "quillbyte.html";
 // browser) can open it, and removed again at exit. Only the copy this run wrote is removed.
 class HelpFile {
   public:
-    // `folder` empty: a folder of this process under $XDG_RUNTIME_DIR (else the temporary
-    // folder), so that copies started side by side never remove each other's manual.
+    // `folder` empty: a folder Write makes for this run, with a name nobody can guess, in the
+    // user's private runtime folder (else the temporary folder), so that copies started side by
+    // side never remove each other's manual and no other user can plant anything in its place.
     explicit HelpFile(QString folder = {});
 
     // Writes the manual and its pictures, replacing what is there; false when it cannot.
@@ -21,6 +22,7 @@ class HelpFile {
     void Remove();
 
     bool Written() const { return written_; }
+    // The manual's path once Write has made its folder.
     QString Path() const { return folder_ + "/" + kHelpFileName; }
     const QString& Folder() const { return folder_; }
 

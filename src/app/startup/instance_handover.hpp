@@ -18,15 +18,17 @@ class InstanceHandover : public QObject {
     explicit InstanceHandover(QObject* parent = nullptr);
     ~InstanceHandover() override;
 
-    // $XDG_RUNTIME_DIR/vertanum.socket, else /tmp/vertanum-<uid>.socket: beside the lock.
+    // PrivateRuntimeFolder() + "/vertanum.socket", beside the lock; empty without that folder.
     static QString DefaultSocketPath();
 
-    // Listens at `socket_path`; `handed` gets each file handed over ("" for none). Only the copy
+    // Listens at `socket_path`, in a folder private to this user; `handed` gets each file handed
+    // over ("" for none) by a program of this user (any other is cut off unheard). Only the copy
     // that holds the lock calls it, so a socket left by a copy that crashed is taken over.
     bool Listen(const QString& socket_path, std::function<void(const QString& file)> handed);
 
     // Hands `file` ("" for none) to the copy listening at `socket_path`; true once it has
-    // taken it. A file named relative to this process's folder is sent as an absolute path.
+    // taken it. Only this user's own socket, answered by a program of this user, is handed
+    // anything. A file named relative to this process's folder is sent as an absolute path.
     static bool HandOver(const QString& socket_path, const QString& file, int timeout_ms = 3000);
 
   private:

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "config/save_journal.hpp"
 #include "text/cp1251.hpp"
 
 namespace vertanum::config {
@@ -58,6 +59,7 @@ std::optional<ConfigurationFile> ConfigurationFile::Open(const std::string& path
                                                          FileError* error) {
     ConfigurationFile file(path);
     file.as_read_ = ExpectedTarget{};
+    RecoverInterruptedSavesOf(path);
     if (!FileExists(path)) return file;
     auto bytes = ReadWholeFile(path, kMaxConfigFileSize, error);
     if (!bytes) return std::nullopt;
@@ -98,9 +100,10 @@ void ConfigurationFile::WriteInteger(std::string_view section, std::string_view 
              std::to_string(value));
 }
 
-bool ConfigurationFile::Save(FileError* error, const std::string& keep_previous_as) const {
+bool ConfigurationFile::Save(FileError* error, const std::string& keep_previous_as,
+                             const std::string& made_from) const {
     return WriteFileAtomically(path_, doc_.Serialize(), error,
-                               WriteOptions{as_read_, keep_previous_as});
+                               WriteOptions{as_read_, keep_previous_as, made_from});
 }
 
 }  // namespace vertanum::config

@@ -32,7 +32,8 @@ class ConfigurationFile {
     explicit ConfigurationFile(std::string path) : path_(std::move(path)) {}
 
     // Reads the file at `path`; a file that does not exist yet opens empty. Nothing (and the
-    // reason) when the file exists but cannot be read.
+    // reason) when the file exists but cannot be read. A save of it (or of another file in its
+    // folder) that a killed program left half done is finished or undone first.
     static std::optional<ConfigurationFile> Open(const std::string& path, FileError* error);
 
     // An empty document that replaces whatever is at `path` now; a file that appears there only
@@ -66,8 +67,10 @@ class ConfigurationFile {
     // the file since, the save is refused (FileError::changed_on_disk). False (and the reason)
     // when the save failed; the file on disk is then exactly as it was.
     // With `keep_previous_as`, the file replaced is kept there as its backup
-    // (WriteOptions::keep_previous_as).
-    bool Save(FileError* error, const std::string& keep_previous_as = {}) const;
+    // (WriteOptions::keep_previous_as); with `made_from`, the new file is no more readable than
+    // that document (WriteOptions::made_from).
+    bool Save(FileError* error, const std::string& keep_previous_as = {},
+              const std::string& made_from = {}) const;
 
     // The fingerprint of the bytes Save writes.
     FileFingerprint Fingerprint() const { return FingerprintOf(doc_.Serialize()); }

@@ -5,20 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
+#include "text/shown_text.hpp"
+
 namespace vertanum::config {
 namespace {
-
-void Fail(FileError* error, const std::string& what, const std::string& reason) {
-    if (error) error->message = what + ": " + reason;
-}
-
-void Fail(FileError* error, const std::string& what, int error_number) {
-    Fail(error, what, DescribeErrno(error_number));
-}
 
 // Why a file of this kind is neither read nor replaced.
 std::string NotRegularReason(mode_t mode) {
@@ -34,11 +27,29 @@ std::string SizeText(std::size_t bytes) {
 
 void TooLarge(FileError* error, const std::string& path, std::size_t max_size) {
     if (error) {
-        error->message = "Файл " + path + " слишком велик (больше " + SizeText(max_size) + ").";
+        error->message =
+            "Файл " + text::ShownPath(path) + " слишком велик (" + TooLargeReason(max_size) + ").";
+        error->reason = TooLargeReason(max_size);
+        error->error_number = EFBIG;
     }
 }
 
 }  // namespace
+
+void Fail(FileError* error, const std::string& what, const std::string& reason, int error_number) {
+    if (!error) return;
+    error->message = what + ": " + reason;
+    error->reason = reason;
+    error->error_number = error_number;
+}
+
+void Fail(FileError* error, const std::string& what, int error_number) {
+    Fail(error, what, DescribeErrno(error_number), error_number);
+}
+
+std::string TooLargeReason(std::size_t max_size) {
+    return "больше " + SizeText(max_size);
+}
 
 std::string DescribeErrno(int e) {
     switch (e) {
@@ -63,8 +74,39 @@ std::string DescribeErrno(int e) {
             return "слишком длинное имя файла";
         case EIO:
             return "ошибка ввода-вывода";
+        case ELOOP:
+            return "слишком много символических ссылок в пути";
+        case EEXIST:
+            return "файл уже существует";
+        case EBUSY:
+        case ETXTBSY:
+            return "файл занят";
+        case EXDEV:
+            return "файлы на разных файловых системах";
+        case EMLINK:
+            return "у файла слишком много имён";
+        case ENXIO:
+        case ENODEV:
+            return "устройство не найдено";
+        case EAGAIN:
+            return "ресурс временно недоступен";
+        case EINTR:
+            return "операция прервана";
+        case EINVAL:
+            return "недопустимый аргумент";
+        case ENOMEM:
+            return "недостаточно памяти";
+        case EMFILE:
+        case ENFILE:
+            return "открыто слишком много файлов";
+        case EOPNOTSUPP:
+            return "операция не поддерживается файловой системой";
+        case ESTALE:
+            return "файл на сетевом диске больше не доступен";
+        case EBADF:
+            return "файл уже закрыт";
         default:
-            return std::strerror(e);
+            return "системная ошибка " + std::to_string(e);
     }
 }
 
@@ -108,28 +150,30 @@ int OpenRegularFile(const std::string& path, std::size_t max_size, FileError* er
     // wait for a writer for ever.
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        Fail(error, "Невозможно открыть файл " + path, errno);
+        Fail(error, "Невозможно открыть файл " + text::ShownPath(path), errno);
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
-        Fail(error, "Невозможно прочитать файл " + path, NotRegularReason(st.st_mode));
+        Fail(error, "Невозможно прочитать файл " + text::ShownPath(path),
+             NotRegularReason(st.st_mode));
         return -1;
     }
     // Without waiting, in case something else has taken the name's place in the meantime.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        Fail(error, "Невозможно открыть файл " + path, errno);
+        Fail(error, "Невозможно открыть файл " + text::ShownPath(path), errno);
         return -1;
     }
     if (::fstat(fd, &st) != 0) {
         int e = errno;
         ::close(fd);
-        Fail(error, "Невозможно прочитать файл " + path, e);
+        Fail(error, "Невозможно прочитать файл " + text::ShownPath(path), e);
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        Fail(error, "Невозможно прочитать файл " + path, NotRegularReason(st.st_mode));
+        Fail(error, "Невозможно прочитать файл " + text::ShownPath(path),
+             NotRegularReason(st.st_mode));
         return -1;
     }
     if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -160,7 +204,7 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
             if (errno == EINTR) continue;
             int e = errno;
             ::close(fd);
-            Fail(error, "Невозможно прочитать файл " + path, e);
+            Fail(error, "Невозможно прочитать файл " + text::ShownPath(path), e);
             return std::nullopt;
         }
         if (n == 0) break;
@@ -175,11 +219,12 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::size_t ma
     return bytes;
 }
 
-bool CheckSaveTarget(const std::string& path, FileError* error) {
+bool CheckSaveTarget(const std::string& path, FileError* error, const std::string& shown) {
     struct stat st {};
     // Nothing there yet (or a path that cannot be reached: the write itself then says why).
     if (::stat(path.c_str(), &st) != 0) return true;
-    const std::string what = "Невозможно сохранить файл " + path;
+    const std::string what =
+        "Невозможно сохранить файл " + text::ShownPath(shown.empty() ? path : shown);
     if (!S_ISREG(st.st_mode)) {
         Fail(error, what, NotRegularReason(st.st_mode));
         return false;

@@ -15,6 +15,10 @@ inline constexpr std::size_t kMaxConfigFileSize = 1024 * 1024;
 // What went wrong with a file, in Russian, for a message box.
 struct FileError {
     std::string message;
+    // The reason alone ("нет прав доступа"), for a caller that words the message its own way,
+    // and the system's error number behind it (0 when there is none).
+    std::string reason;
+    int error_number = 0;
     // Set when a save was refused because another program changed the file since it was read.
     bool changed_on_disk = false;
 };
@@ -29,6 +33,12 @@ struct FileFingerprint {
 };
 
 FileFingerprint FingerprintOf(std::string_view bytes);
+
+// Fills `error` (when given) with "WHAT: REASON", the reason and its error number.
+void Fail(FileError* error, const std::string& what, const std::string& reason,
+          int error_number = 0);
+// The same with the Russian description of an errno value as the reason.
+void Fail(FileError* error, const std::string& what, int error_number);
 
 // Whether two paths name one file however each is spelt (links, "./", "..", hard links), or
 // would name one file once it is created.
@@ -54,12 +64,16 @@ bool CheckReadableFile(const std::string& path, std::size_t max_size, FileError*
 // write. A folder, a pipe, a device or another non-regular file is never replaced, nor is a
 // write-protected file (one without any write permission is protected even from root). False
 // with the reason ("Невозможно сохранить файл …: …") otherwise.
-bool CheckSaveTarget(const std::string& path, FileError* error);
+// `shown` names the file in the message when `path` is not the name the user gave.
+bool CheckSaveTarget(const std::string& path, FileError* error, const std::string& shown = {});
 
 // Whether `path` names a regular file (following symbolic links).
 bool IsRegularFile(const std::string& path);
 
-// The Russian description of an errno value.
+// The Russian description of an errno value; never the system's English text.
 std::string DescribeErrno(int error_number);
+
+// Why a file larger than `max_size` bytes is not taken ("больше 1 МБ").
+std::string TooLargeReason(std::size_t max_size);
 
 }  // namespace vertanum::config

@@ -11,6 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include "text/shown_text.hpp"
+
 namespace vertanum::config {
 namespace {
 
@@ -30,7 +32,8 @@ std::map<std::pair<dev_t, ino_t>, HeldLock>& HeldLocks() {
 }  // namespace
 
 std::optional<FileLock> FileLock::Acquire(const std::string& path,
-                                          std::chrono::milliseconds patience, FileError* error) {
+                                          std::chrono::milliseconds patience, FileError* error,
+                                          const std::string& shown) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
         FileLock lock;
@@ -62,7 +65,7 @@ std::optional<FileLock> FileLock::Acquire(const std::string& path,
                 ::close(fd);
                 if (e != EWOULDBLOCK) return FileLock{};  // a file system without locks
                 if (error) {
-                    error->message = "Файл " + path +
+                    error->message = "Файл " + text::ShownPath(shown.empty() ? path : shown) +
                                      " занят другой программой, которая его сохраняет; "
                                      "повторите позже";
                 }

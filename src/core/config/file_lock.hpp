@@ -25,9 +25,11 @@ class FileLock {
   public:
     // Locks the file at `path`, waiting up to `patience` for another holder. A file that does not
     // exist or cannot be opened has nothing to lock: the lock is then empty, and the caller goes
-    // on. Nothing, with the reason, when another holder keeps it longer.
+    // on. Nothing, with the reason (naming the file as `shown`, else as `path`), when another
+    // holder keeps it longer.
     static std::optional<FileLock> Acquire(const std::string& path,
-                                           std::chrono::milliseconds patience, FileError* error);
+                                           std::chrono::milliseconds patience, FileError* error,
+                                           const std::string& shown = {});
 
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&& other) noexcept;

@@ -1,23 +1,20 @@
 #include "config/safe_write.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <utility>
 #include <vector>
 
 #include "config/file_lock.hpp"
+#include "config/save_journal.hpp"
+#include "text/shown_text.hpp"
 
 namespace vertanum::config {
 namespace {
@@ -47,145 +44,16 @@ bool WriteAllAt(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-void Fail(FileError* error, const std::string& what, int error_number) {
-    if (error) error->message = what + ": " + DescribeErrno(error_number);
-}
-
-void Fail(FileError* error, const std::string& what, const std::string& reason) {
-    if (error) error->message = what + ": " + reason;
-}
-
 std::string SaveFailure(const std::string& path) {
-    return "Невозможно сохранить файл " + path;
+    return "Невозможно сохранить файл " + text::ShownPath(path);
 }
 
 std::string BackupFailure(const std::string& path) {
-    return "Невозможно создать backup файл " + path;
+    return "Невозможно создать backup файл " + text::ShownPath(path);
 }
 
-// --- Our temporary files and how they are told from a user's -------------------------------
-
-std::string RandomTag() {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char raw[16];
-    if (::getrandom(raw, sizeof raw, 0) != static_cast<ssize_t>(sizeof raw)) {
-        static std::mt19937_64 fallback{std::random_device{}()};
-        for (auto& byte : raw) byte = static_cast<unsigned char>(fallback());
-    }
-    std::string tag;
-    for (unsigned char byte : raw) tag += kLetters[byte % (sizeof kLetters - 1)];
-    return tag;
-}
-
-// A check of a temporary file's identity that only its name carries: a user's file named like
-// ours (copied, restored from an archive, made by hand) has another inode and does not match.
-std::string IdentityCheck(const std::string& stem, dev_t device, ino_t inode) {
-    std::string text = stem + ":" + std::to_string(device) + ":" + std::to_string(inode);
-    std::uint64_t hash = FingerprintOf(text).hash;
-    char buf[20];
-    std::snprintf(buf, sizeof buf, "%012llx",
-                  static_cast<unsigned long long>(hash & 0xFFFFFFFFFFFFull));
-    return buf;
-}
-
-std::string TemporaryName(const std::string& stem, dev_t device, ino_t inode) {
-    return stem + "-" + IdentityCheck(stem, device, inode) + ".tmp";
-}
-
-std::string NewStem() {
-    return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + RandomTag();
-}
-
-// A temporary file left behind by a write that never finished: ours by its name and identity,
-// and either its program is gone (and it is a minute old, so that a program of the same number
-// on another machine sharing the folder is not taken for gone) or it is older than any write
-// could take.
-constexpr auto kAbandonedAfter = std::chrono::minutes(1);
-constexpr auto kAbandonedWhateverItsProgram = std::chrono::hours(1);
-
-bool IsAbandoned(const std::string& folder, const std::string& name) {
-    if (!IsOurTemporary(folder, name)) return false;
-    const std::string prefix = kTemporaryPrefix;
-    const std::size_t dash = name.find('-', prefix.size());
-    const pid_t pid =
-        static_cast<pid_t>(std::stol(name.substr(prefix.size(), dash - prefix.size())));
-    struct stat st {};
-    if (::lstat((folder + "/" + name).c_str(), &st) != 0) return false;
-    const auto modified = std::chrono::system_clock::time_point(
-        std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec));
-    const auto age = std::chrono::system_clock::now() - modified;
-    if (age > kAbandonedWhateverItsProgram) return true;
-    const bool gone = pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
-    return gone && age > kAbandonedAfter;
-}
-
-void RemoveAbandonedTemporaries(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    std::vector<std::string> abandoned;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (IsAbandoned(folder, entry->d_name)) abandoned.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    for (const auto& name : abandoned) ::unlink((folder + "/" + name).c_str());
-}
-
-// A new, private temporary file in `folder`: a descriptor, or -1 with errno set. Where the file
-// system allows it has no name yet (`name` empty), so a program killed while writing leaves
-// nothing behind; elsewhere it is named at once. Its name is short, so that a target whose name
-// is as long as the system allows still has room beside it.
-int OpenTemporary(const std::string& folder, std::string& name) {
-    name.clear();
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string stem = NewStem();
-        // Made under a name of its own first, then given the name that carries its identity.
-        const std::string made = folder + "/" + stem + ".new";
-        fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return -1;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0) {
-            const std::string named = folder + "/" + TemporaryName(stem, st.st_dev, st.st_ino);
-            if (::rename(made.c_str(), named.c_str()) == 0) {
-                name = named;
-                return fd;
-            }
-        }
-        const int e = errno;
-        ::close(fd);
-        ::unlink(made.c_str());
-        errno = e;
-        return -1;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// Gives a temporary file without a name one beside `folder`'s other files; true when it has one
-// (or had one already), false with errno set.
-bool NameTemporary(int fd, const std::string& folder, std::string& name) {
-    if (!name.empty()) return true;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return false;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string named = folder + "/" + TemporaryName(NewStem(), st.st_dev, st.st_ino);
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        int linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW);
-        if (linked != 0 && errno != EEXIST) {
-            linked = ::linkat(fd, "", AT_FDCWD, named.c_str(), AT_EMPTY_PATH);
-        }
-        if (linked == 0) {
-            name = named;
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    errno = EEXIST;
-    return false;
-}
+// The largest file written in place whose old bytes are kept meanwhile.
+constexpr std::size_t kLargestInPlace = std::size_t{1} << 30;
 
 mode_t CurrentUmask() {
     std::ifstream status("/proc/self/status");
@@ -199,12 +67,15 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-// Gives the new file the old one's owner (before its mode: a change of owner clears the set-id
-// bits). Only root may give a file away; anyone else keeps what the system allows and the file's
-// permissions protect it still.
-void TakeOwner(int fd, const struct stat& old) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+// Gives the new file the old one's owner and group (before its mode: a change of owner clears
+// the set-id bits), each only where it is allowed. Only root may give a file away; anyone
+// else keeps what the system allows, and the file's permissions protect it still.
+void TakeOwner(int fd, const struct stat& old, bool owner_allowed, bool group_allowed) {
+    const uid_t uid = owner_allowed ? old.st_uid : static_cast<uid_t>(-1);
+    const gid_t gid = group_allowed ? old.st_gid : static_cast<gid_t>(-1);
+    if (uid == static_cast<uid_t>(-1) && gid == static_cast<gid_t>(-1)) return;
+    if (::fchown(fd, uid, gid) != 0 && gid != static_cast<gid_t>(-1)) {
+        [[maybe_unused]] const int ignored = ::fchown(fd, static_cast<uid_t>(-1), gid);
     }
 }
 
@@ -217,52 +88,21 @@ void SyncFolder(const std::string& folder) {
     }
 }
 
-// --- Where a write may go --------------------------------------------------------------------
-
-// A folder that others may write to but whose sticky bit keeps their files apart (/tmp): the
-// kernel's link protection follows no link there that neither the user nor the folder's owner
-// made, and opens no file of another user there for writing.
-bool SharedStickyFolder(const struct stat& folder, mode_t writable_by) {
-    return (folder.st_mode & S_ISVTX) && (folder.st_mode & writable_by);
-}
-
-// The file `path` finally names: symbolic links at its end are followed as the kernel would let
-// the user follow them, and a link that leads nowhere stays the target itself (it is replaced,
-// not written through). False with the reason when a link or a file may not be written so.
-bool ResolveTarget(const std::string& path, std::string& target, FileError* error) {
-    target = path;
-    const uid_t user = ::geteuid();
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat st {};
-        if (::lstat(target.c_str(), &st) != 0) return true;
-        const std::string folder = Folder(target);
-        struct stat at {};
-        const bool folder_known = ::stat(folder.c_str(), &at) == 0;
-        if (!S_ISLNK(st.st_mode)) {
-            if (folder_known && S_ISREG(st.st_mode) && SharedStickyFolder(at, S_IWOTH | S_IWGRP) &&
-                st.st_uid != user && st.st_uid != at.st_uid) {
-                Fail(error, SaveFailure(path),
-                     "это файл другого пользователя в общей папке; он не заменяется");
-                return false;
-            }
-            return true;
-        }
-        if (folder_known && SharedStickyFolder(at, S_IWOTH) && st.st_uid != user &&
-            st.st_uid != at.st_uid) {
-            Fail(error, SaveFailure(path),
-                 "это ссылка другого пользователя в общей папке; по ней не пишется");
+// Whether the name `name` in the held `folder` may be written now: what is there passes the
+// kernel's protections (ProtectionRefusal) and is nothing CheckSaveTarget refuses. False with the
+// reason after `what`.
+bool StillWritable(const WritePlace& place, const std::string& shown, FileError* error) {
+    struct stat here {};
+    struct stat entry {};
+    if (::fstat(place.folder.Descriptor(), &here) == 0 &&
+        ::fstatat(place.folder.Descriptor(), place.name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) ==
+            0) {
+        if (auto refusal = ProtectionRefusal(here, entry)) {
+            Fail(error, SaveFailure(shown), *refusal, EACCES);
             return false;
         }
-        struct stat through {};
-        if (::stat(target.c_str(), &through) != 0) return true;
-        std::string link(static_cast<std::size_t>(PATH_MAX), '\0');
-        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
-        if (n < 0) return true;
-        link.resize(static_cast<std::size_t>(n));
-        target = link.starts_with("/") ? link : folder + "/" + link;
     }
-    Fail(error, SaveFailure(path), ELOOP);
-    return false;
+    return CheckSaveTarget(place.Path(), error, shown);
 }
 
 // Whether the file at `target` still holds what was read; false with the reason otherwise.
@@ -294,6 +134,8 @@ struct Move {
     std::string to;
     std::string message_path;  // the destination as the user named it
     bool must_be_new = false;
+    std::string real_to;  // the destination as any program finds it (for a journal)
+    HeldFolder folder;    // the destination's folder, where it is not the target's
     std::string kept;  // an extra name of the file `to` held before, while the move may be undone
     bool existed = false;
     bool done = false;
@@ -324,7 +166,7 @@ class Landing {
                 // An extra name (a hard link, of a link itself when `to` is one), so the old
                 // file can come back. Where there are no hard links it cannot.
                 const std::string kept =
-                    Folder(m.to) + "/" + TemporaryName(NewStem(), st.st_dev, st.st_ino);
+                    Folder(m.to) + "/" + OurFileName(NewStem(), st.st_dev, st.st_ino);
                 if (::link(m.to.c_str(), kept.c_str()) == 0) m.kept = kept;
             }
         }
@@ -362,6 +204,8 @@ class Landing {
     // The destinations left with their new file after a failed Land.
     const std::vector<std::string>& Stuck() const { return stuck_; }
 
+    const std::vector<Move>& Moves() const { return moves_; }
+
     void SyncFolders() const {
         for (const auto& m : moves_) SyncFolder(Folder(m.to));
     }
@@ -384,27 +228,38 @@ class Landing {
     std::vector<std::string> stuck_;
 };
 
-// The reason a backup may not be made at `backup` of the file at `target`, or nothing.
-std::optional<std::string> BackupRefusal(const std::string& target, const std::string& backup) {
-    if (BaseName(backup).size() > NAME_MAX) return DescribeErrno(ENAMETOOLONG);
+// The reason a backup may not be made at the place `backup` of the file at `target`, or nothing.
+std::optional<std::string> BackupRefusal(const std::string& target, const WritePlace& backup) {
+    if (backup.name.size() > NAME_MAX) return DescribeErrno(ENAMETOOLONG);
     struct stat at {};
-    if (::lstat(backup.c_str(), &at) != 0) return std::nullopt;
+    const std::string backup_path = backup.Path();
+    if (::lstat(backup_path.c_str(), &at) != 0) return std::nullopt;
     struct stat file {};
     if (::stat(target.c_str(), &file) != 0) return std::nullopt;
     struct stat through {};
-    const bool leads = ::stat(backup.c_str(), &through) == 0;
+    const bool leads = ::stat(backup_path.c_str(), &through) == 0;
     if (leads && through.st_dev == file.st_dev && through.st_ino == file.st_ino) {
         return "это другое имя самого сохраняемого файла";
+    }
+    // Another user's name in a shared folder is theirs, backup or not.
+    struct stat here {};
+    if (::fstat(backup.folder.Descriptor(), &here) == 0) {
+        if (auto refusal = ProtectionRefusal(here, at)) return refusal;
     }
     if (S_ISLNK(at.st_mode)) return std::nullopt;  // the link itself is replaced
     if (!S_ISREG(at.st_mode)) {
         return S_ISDIR(at.st_mode) ? DescribeErrno(EISDIR) : "это не обычный файл";
     }
     if ((at.st_mode & 0222) == 0 ||
-        ::faccessat(AT_FDCWD, backup.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+        ::faccessat(AT_FDCWD, backup_path.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
         return DescribeErrno(EACCES);
     }
     return std::nullopt;
+}
+
+std::optional<WritePlace> BackupPlace(const std::string& backup, FileError* error) {
+    // A backup that is a link is replaced as a link, never written through.
+    return FindWritePlace(backup, LastLink::Replace, BackupFailure(backup), error);
 }
 
 // A whole copy of the file at `target` as it is (bytes, owner, permissions, times) as a named
@@ -412,14 +267,16 @@ std::optional<std::string> BackupRefusal(const std::string& target, const std::s
 // be made.
 std::optional<Move> StageBackup(const std::string& target, const std::string& backup,
                                 FileError* error) {
-    if (auto refusal = BackupRefusal(target, backup)) {
+    auto place = BackupPlace(backup, error);
+    if (!place) return std::nullopt;
+    if (auto refusal = BackupRefusal(target, *place)) {
         Fail(error, BackupFailure(backup), *refusal);
         return std::nullopt;
     }
     const int in = OpenRegularFile(target, static_cast<std::size_t>(-1) >> 1, error);
     if (in < 0) return std::nullopt;
     struct stat original {};
-    const std::string folder = Folder(backup);
+    const std::string folder = place->folder.Path();
     RemoveAbandonedTemporaries(folder);
     std::string temporary;
     const int out = ::fstat(in, &original) == 0 ? OpenTemporary(folder, temporary) : -1;
@@ -431,8 +288,8 @@ std::optional<Move> StageBackup(const std::string& target, const std::string& ba
         return std::nullopt;
     };
     if (out < 0) return abandon(errno);
-    // The copy is as private as the file from before its first byte.
-    TakeOwner(out, original);
+    // The copy is the file itself as it was: as private from before its first byte.
+    TakeOwner(out, original, true, true);
     if (::fchmod(out, original.st_mode & 07777) != 0) return abandon(errno);
     std::vector<char> buffer(64 * 1024);
     off_t offset = 0;
@@ -467,59 +324,51 @@ std::optional<Move> StageBackup(const std::string& target, const std::string& ba
     }
     Move move;
     move.from = temporary;
-    move.to = backup;
+    move.to = place->Path();
+    move.real_to = place->RealPath();
     move.message_path = backup;
+    move.folder = std::move(place->folder);
     return move;
+}
+
+// The journal of a save whose moves (and write in place) are about to be made: the paths as any
+// program finds them. Nothing when they cannot be told; the save then goes on without one.
+std::optional<SaveJournal> JournalOf(const std::vector<Move>& moves) {
+    SaveJournal journal;
+    for (const Move& m : moves) {
+        if (m.real_to.empty()) return std::nullopt;
+        journal.moves.push_back({Folder(m.real_to) + "/" + BaseName(m.from), m.real_to});
+    }
+    return journal;
 }
 
 }  // namespace
 
 bool CheckBackupTarget(const std::string& file, const std::string& backup, FileError* error) {
-    if (auto refusal = BackupRefusal(file, backup)) {
+    auto place = BackupPlace(backup, error);
+    if (!place) return false;
+    if (auto refusal = BackupRefusal(file, *place)) {
         Fail(error, BackupFailure(backup), *refusal);
         return false;
     }
     return true;
 }
 
-std::string OurTemporaryName(pid_t pid, const std::string& tag, dev_t device, ino_t inode) {
-    return TemporaryName(std::string(kTemporaryPrefix) + std::to_string(pid) + "-" + tag, device,
-                         inode);
-}
-
-bool IsOurTemporary(const std::string& folder, const std::string& name) {
-    // .vertanum-PID-TAG-CHECK.tmp
-    const std::string prefix = kTemporaryPrefix;
-    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) return false;
-    const std::size_t last_dash = name.rfind('-');
-    if (last_dash == std::string::npos || last_dash <= prefix.size()) return false;
-    const std::string stem = name.substr(0, last_dash);
-    const std::string check = name.substr(last_dash + 1, name.size() - 4 - last_dash - 1);
-    const std::size_t pid_end = name.find('-', prefix.size());
-    const std::string pid_text = name.substr(prefix.size(), pid_end - prefix.size());
-    if (pid_text.empty() || pid_text.size() > 9 ||
-        pid_text.find_first_not_of("0123456789") != std::string::npos) {
-        return false;
-    }
-    struct stat st {};
-    if (::lstat((folder + "/" + name).c_str(), &st) != 0) return false;
-    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return false;
-    return check == IdentityCheck(stem, st.st_dev, st.st_ino);
-}
-
 std::optional<PendingFile> PendingFile::Begin(const std::string& path, FileError* error,
                                               const std::string& made_from) {
-    if (!CheckSaveTarget(path, error)) return std::nullopt;
     PendingFile file;
     file.path_ = path;
-    if (!ResolveTarget(path, file.target_, error)) return std::nullopt;
+    auto place = FindWritePlace(path, LastLink::Follow, SaveFailure(path), error);
+    if (!place) return std::nullopt;
+    file.place_ = std::move(*place);
+    if (!StillWritable(file.place_, path, error)) return std::nullopt;
     if (!made_from.empty()) {
         struct stat document {};
         if (::stat(made_from.c_str(), &document) == 0) {
-            file.privacy_ = static_cast<mode_t>(07700 | (document.st_mode & 0077));
+            file.source_ = Source{document.st_mode, document.st_uid, document.st_gid};
         }
     }
-    const std::string folder = Folder(file.target_);
+    const std::string folder = file.place_.folder.Path();
     RemoveAbandonedTemporaries(folder);
     file.fd_ = OpenTemporary(folder, file.temporary_);
     if (file.fd_ < 0) {
@@ -531,9 +380,9 @@ std::optional<PendingFile> PendingFile::Begin(const std::string& path, FileError
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : path_(std::move(other.path_)),
-      target_(std::move(other.target_)),
+      place_(std::move(other.place_)),
       temporary_(std::exchange(other.temporary_, {})),
-      privacy_(other.privacy_),
+      source_(other.source_),
       reserved_(other.reserved_),
       fd_(std::exchange(other.fd_, -1)) {}
 
@@ -541,9 +390,9 @@ PendingFile& PendingFile::operator=(PendingFile&& other) noexcept {
     if (this != &other) {
         Discard();
         path_ = std::move(other.path_);
-        target_ = std::move(other.target_);
+        place_ = std::move(other.place_);
         temporary_ = std::exchange(other.temporary_, {});
-        privacy_ = other.privacy_;
+        source_ = other.source_;
         reserved_ = other.reserved_;
         fd_ = std::exchange(other.fd_, -1);
     }
@@ -576,131 +425,232 @@ bool PendingFile::Reserve(std::size_t bytes, FileError* error) {
     return true;
 }
 
+mode_t PendingFile::PrivacyFor(gid_t group) const {
+    if (!source_) return 07777;
+    // The document's group may read the output only where the output is in that group too.
+    const mode_t group_bits = group == source_->gid ? (source_->mode & 0070) : 0;
+    return static_cast<mode_t>(07700 | group_bits | (source_->mode & 0007));
+}
+
+bool PendingFile::TargetStillWritable(FileError* error) const {
+    return StillWritable(place_, path_, error);
+}
+
 bool PendingFile::Fill(const std::string& bytes, FileError* error) {
     if (fd_ < 0) return Abandon(error, EBADF);
-    // What is there now decides: the target may have appeared or changed since Begin.
+    // What is there now decides, and only once it has passed the checks: the target may have
+    // appeared or changed since Begin, and a name another user made meanwhile in a shared folder
+    // is never given anything.
+    if (!TargetStillWritable(error)) {
+        Discard();
+        return false;
+    }
     struct stat old {};
     mode_t mode = 0666 & ~CurrentUmask();
-    if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        TakeOwner(fd_, old);
+    if (::fstatat(place_.folder.Descriptor(), place_.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) ==
+            0 &&
+        S_ISREG(old.st_mode)) {
+        // An output holds the document's codes: it goes to no owner or group but the document's.
+        TakeOwner(fd_, old, !source_ || old.st_uid == source_->uid,
+                  !source_ || old.st_gid == source_->gid);
         mode = old.st_mode & 07777;
     }
+    struct stat made {};
+    if (::fstat(fd_, &made) != 0) return Abandon(error, errno);
     // Before the first byte: the file is never readable by anyone the finished one is not.
-    if (::fchmod(fd_, mode & privacy_) != 0) return Abandon(error, errno);
+    if (::fchmod(fd_, mode & PrivacyFor(made.st_gid)) != 0) return Abandon(error, errno);
     if (!WriteAllAt(fd_, bytes.data(), bytes.size())) return Abandon(error, errno);
     if (reserved_ > bytes.size() && ::ftruncate(fd_, static_cast<off_t>(bytes.size())) != 0) {
         return Abandon(error, errno);
     }
     if (::fsync(fd_) != 0) return Abandon(error, errno);
-    if (!NameTemporary(fd_, Folder(target_), temporary_)) return Abandon(error, errno);
+    if (!NameTemporary(fd_, place_.folder.Path(), temporary_)) return Abandon(error, errno);
     if (::close(std::exchange(fd_, -1)) != 0) return Abandon(error, errno);
     return true;
 }
 
 bool PendingFile::Commit(const std::string& bytes, FileError* error, const WriteOptions& options) {
+    const std::string target = TargetPath();
+    struct stat now {};
+    // A file with several names takes the bytes into its own inode; nothing is written beside it.
+    if (::lstat(target.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_nlink > 1) {
+        Discard();
+        return CommitInPlace(bytes, error, options);
+    }
     if (!Fill(bytes, error)) return false;
 
     std::optional<FileLock> lock;
     if (options.unchanged_since_read) {
-        lock = FileLock::Acquire(target_, kLockPatience, error);
-        if (!lock || !StillAsRead(path_, target_, *options.unchanged_since_read, error)) {
+        lock = FileLock::Acquire(target, kLockPatience, error, path_);
+        if (!lock || !StillAsRead(path_, target, *options.unchanged_since_read, error)) {
             Discard();
             return false;
         }
     }
     // Checked again at the last moment: the file may have been write-protected meanwhile.
-    std::string target;
-    if (!CheckSaveTarget(path_, error) || !ResolveTarget(path_, target, error)) {
+    if (!TargetStillWritable(error)) {
         Discard();
         return false;
     }
-    struct stat now {};
-    const bool exists = ::lstat(target_.c_str(), &now) == 0 && S_ISREG(now.st_mode);
-    if (exists && now.st_nlink > 1) return CommitInPlace(bytes, error, options);
-
-    std::vector<Move> moves;
-    const bool backup = exists && !options.keep_previous_as.empty();
-    if (backup) {
-        auto staged = StageBackup(target_, options.keep_previous_as, error);
-        if (!staged) {
-            Discard();
-            return false;
-        }
-        moves.push_back(std::move(*staged));
+    const bool exists = ::lstat(target.c_str(), &now) == 0 && S_ISREG(now.st_mode);
+    if (exists && now.st_nlink > 1) {
+        Discard();
+        return CommitInPlace(bytes, error, options);
     }
+
+    // The target first, then its backup: the older backup goes only once the new file is in
+    // place, and a journal finishes or undoes the two should the program be killed between them.
+    std::vector<Move> moves;
     Move own;
     own.from = std::exchange(temporary_, {});
-    own.to = target_;
+    own.to = target;
+    own.real_to = place_.RealPath();
     own.message_path = path_;
     own.must_be_new =
         options.unchanged_since_read && !options.unchanged_since_read->content.has_value();
     moves.push_back(std::move(own));
+    const bool backup = exists && !options.keep_previous_as.empty();
+    if (backup) {
+        auto staged = StageBackup(target, options.keep_previous_as, error);
+        if (!staged) {
+            ::unlink(moves[0].from.c_str());
+            return false;
+        }
+        moves.push_back(std::move(*staged));
+    }
+    std::optional<JournalFile> journal;
+    if (backup) {
+        if (auto planned = JournalOf(moves)) {
+            journal = JournalFile::Write(place_.folder.Path(), *planned);
+        }
+    }
     Landing landing(std::move(moves));
     std::size_t failed = 0;
     if (!landing.Land(failed)) {
         const int e = errno;
+        if (journal) journal->Done();
         if (options.unchanged_since_read && !options.unchanged_since_read->content && e == EEXIST) {
             // Another program created the file after this one found none there.
-            StillAsRead(path_, target_, *options.unchanged_since_read, error);
+            StillAsRead(path_, target, *options.unchanged_since_read, error);
             return false;
         }
-        Fail(error,
-             backup && failed == 0 ? BackupFailure(options.keep_previous_as) : SaveFailure(path_),
-             e);
+        Fail(error, failed == 1 ? BackupFailure(options.keep_previous_as) : SaveFailure(path_), e);
         return false;
     }
     landing.SyncFolders();
+    if (journal) journal->Done();
     return true;
 }
 
 bool PendingFile::CommitInPlace(const std::string& bytes, FileError* error,
                                 const WriteOptions& options) {
-    // The temporary file is not needed: the file's own inode takes the bytes, so every name of
-    // it sees them.
-    Discard();
-    auto old = ReadWholeFile(target_, static_cast<std::size_t>(1) << 30, error);
-    if (!old) return false;
-    const int fd = ::open(target_.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    const std::string target = TargetPath();
+    if (!TargetStillWritable(error)) return false;
+    // Held from the journal to its removal: no other program of ours finishes this save for it.
+    std::optional<FileLock> lock = FileLock::Acquire(target, kLockPatience, error, path_);
+    if (!lock) return false;
+    if (options.unchanged_since_read &&
+        !StillAsRead(path_, target, *options.unchanged_since_read, error)) {
+        return false;
+    }
+    const int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         Fail(error, SaveFailure(path_), errno);
         return false;
     }
-    auto fail = [&](const std::string& what, int e) {
+    auto fail = [&](const std::string& what, const std::string& reason, int e) {
         ::close(fd);
-        Fail(error, what, e);
+        Fail(error, what, reason, e);
         return false;
     };
+    // The file that was opened is the one checked: whatever the name holds by now.
+    struct stat st {};
+    struct stat here {};
+    if (::fstat(fd, &st) != 0 || ::fstat(place_.folder.Descriptor(), &here) != 0) {
+        return fail(SaveFailure(path_), DescribeErrno(errno), errno);
+    }
+    if (!S_ISREG(st.st_mode)) return fail(SaveFailure(path_), "это не обычный файл", 0);
+    if (auto refusal = ProtectionRefusal(here, st))
+        return fail(SaveFailure(path_), *refusal, EACCES);
+    if (source_ && st.st_uid != source_->uid && st.st_uid != ::geteuid()) {
+        return fail(SaveFailure(path_),
+                    "это файл другого пользователя с несколькими именами; данные документа в "
+                    "него не пишутся",
+                    EACCES);
+    }
+    // An output holds the document's codes: every name of the file becomes as private first.
+    const mode_t private_mode = st.st_mode & 07777 & PrivacyFor(st.st_gid);
+    if (private_mode != (st.st_mode & 07777) && ::fchmod(fd, private_mode) != 0) {
+        return fail(SaveFailure(path_), DescribeErrno(errno), errno);
+    }
+    if (static_cast<std::size_t>(st.st_size) > kLargestInPlace) {
+        return fail(SaveFailure(path_), DescribeErrno(EFBIG), EFBIG);
+    }
+    std::string old(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t have = 0;
+    while (have < old.size()) {
+        const ssize_t n =
+            ::pread(fd, old.data() + have, old.size() - have, static_cast<off_t>(have));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return fail(SaveFailure(path_), DescribeErrno(errno), errno);
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    old.resize(have);
     // The room for the new bytes is taken before the first of them is written, without changing
-    // the file's length: a crash meanwhile leaves the file as it was.
-    if (bytes.size() > old->size() &&
+    // the file's length: a failure meanwhile leaves the file as it was.
+    if (bytes.size() > old.size() &&
         ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
-        return fail(SaveFailure(path_), errno);
+        return fail(SaveFailure(path_), DescribeErrno(errno), errno);
     }
-    std::optional<Landing> landing;
+    std::vector<Move> moves;
     if (!options.keep_previous_as.empty()) {
-        auto staged = StageBackup(target_, options.keep_previous_as, error);
+        auto staged = StageBackup(target, options.keep_previous_as, error);
         if (!staged) {
             ::close(fd);
             return false;
         }
-        landing.emplace(std::vector<Move>{std::move(*staged)});
-        std::size_t failed = 0;
-        if (!landing->Land(failed)) return fail(BackupFailure(options.keep_previous_as), errno);
+        moves.push_back(std::move(*staged));
     }
+    Landing landing(std::move(moves));
+    // The old and the new bytes are on the disk beside the file before its first byte changes.
+    std::optional<JournalFile> journal;
+    auto planned = JournalOf(landing.Moves());
+    const std::string real = place_.RealPath();
+    if (planned && !real.empty()) {
+        planned->in_place =
+            SaveJournal::InPlace{real, st.st_dev, st.st_ino, BirthOf(fd), old, bytes};
+        journal = JournalFile::Write(place_.folder.Path(), *planned);
+    }
+    if (!journal) {
+        const int e = errno;
+        return fail(SaveFailure(path_), DescribeErrno(e ? e : EIO), e);
+    }
+    auto put_back = [&] {
+        WriteAllAt(fd, old.data(), old.size());
+        [[maybe_unused]] const int ignored = ::ftruncate(fd, static_cast<off_t>(old.size()));
+        ::fsync(fd);
+    };
     if (!WriteAllAt(fd, bytes.data(), bytes.size()) ||
         ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0) {
         const int e = errno;
-        // The old bytes go back where the new ones failed; they fit, as they did before. Nothing
-        // more can be tried if that fails too: the save is reported failed either way.
-        WriteAllAt(fd, old->data(), old->size());
-        [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(old->size()));
-        ::fsync(fd);
-        if (landing) landing->GiveBack();
-        return fail(SaveFailure(path_), e);
+        // The old bytes go back where the new ones failed; they fit, as they did before.
+        put_back();
+        journal->Done();
+        return fail(SaveFailure(path_), DescribeErrno(e), e);
+    }
+    // The older backup goes only now that the file holds the new bytes.
+    std::size_t failed = 0;
+    if (!landing.Land(failed)) {
+        const int e = errno;
+        put_back();
+        journal->Done();
+        return fail(BackupFailure(options.keep_previous_as), DescribeErrno(e), e);
     }
     ::close(fd);
-    if (landing) landing->SyncFolders();
+    landing.SyncFolders();
+    journal->Done();
     return true;
 }
 
@@ -714,14 +664,13 @@ bool PendingFile::CommitAll(std::vector<PendingFile>& files, const std::vector<s
     }
     std::vector<Move> moves;
     for (auto& f : files) {
-        std::string target;
-        if (!CheckSaveTarget(f.path_, error) || !ResolveTarget(f.path_, target, error)) {
+        if (!f.TargetStillWritable(error)) {
             for (auto& other : files) other.Discard();
             return false;
         }
         Move move;
         move.from = std::exchange(f.temporary_, {});
-        move.to = f.target_;
+        move.to = f.TargetPath();
         move.message_path = f.path_;
         moves.push_back(std::move(move));
     }
@@ -734,7 +683,9 @@ bool PendingFile::CommitAll(std::vector<PendingFile>& files, const std::vector<s
         Fail(error, SaveFailure(paths[failed]), e);
         if (error && !landing.Stuck().empty()) {
             error->message += "; прежнюю версию не удалось вернуть, новая осталась в:";
-            for (const auto& path : landing.Stuck()) error->message += " " + path;
+            for (const auto& path : landing.Stuck()) {
+                error->message += " " + text::ShownPath(path);
+            }
         }
         return false;
     }
@@ -744,7 +695,7 @@ bool PendingFile::CommitAll(std::vector<PendingFile>& files, const std::vector<s
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, FileError* error,
                          const WriteOptions& options) {
-    auto pending = PendingFile::Begin(path, error);
+    auto pending = PendingFile::Begin(path, error, options.made_from);
     return pending && pending->Commit(bytes, error, options);
 }
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "config/file_io.hpp"
+#include "config/temporary_files.hpp"
+#include "config/write_place.hpp"
 
 namespace vertanum::config {
 
@@ -24,33 +26,44 @@ struct WriteOptions {
     // backup). The copy is made whole before anything is replaced; an older backup there is
     // replaced only together with the new file, and a failed write leaves both as they were. A
     // backup that cannot be made (a folder, a pipe or a write-protected file in its place, a link
-    // to the file itself, a name too long) refuses the write: nothing changes.
+    // to the file itself, another user's file in a shared folder, a name too long) refuses the
+    // write: nothing changes.
     std::string keep_previous_as;
+    // The document the bytes were made from, when they are not the document's own file: the
+    // new file is never readable by more users than the document (see PendingFile).
+    std::string made_from;
 };
 
 // A file being written the safe way: its bytes go to a temporary file beside the target, are
 // flushed to the disk and then renamed over the target in one step, so the target is always
 // either the old file or the whole new one.
 //
-// The temporary file is private from its creation and takes the permission bits and owner of the
-// file it replaces (where the system allows: always for root) before any byte is written; a new
-// file takes the umask's permissions. An output made from a document (`made_from`) is never
-// readable by more users than the document: it holds the same codes.
+// Another local user is an adversary. Every check on the target comes before anything is created
+// or handed over: the path is walked one folder at a time and each folder held, so that nothing
+// swapped in after the checks is used; a symbolic link anywhere in the path is followed only
+// where the kernel's link protection would let the user follow it (a link someone else left in
+// a sticky, world-writable folder such as /tmp is refused with the reason, at any place in the
+// path), and a file of another user there is not replaced. A link at the end that leads nowhere
+// is replaced itself.
 //
-// A symbolic link at the target is followed, so the link stays, but only where the kernel's link
-// protection would let the user follow it: a link in a sticky, world-writable folder (/tmp) that
-// someone else planted is refused with the reason, as is a file of another user there. A link
-// that leads nowhere is replaced itself. A file with several names (hard links) is written in
-// place, so that every name of it sees the edit: the space is reserved first, and a write that
-// fails puts the old bytes back. A target that CheckSaveTarget refuses is left alone, as is
-// everything when a write fails (a full disk leaves no half file and no temporary one).
+// The temporary file is private (0600, the user's) from its creation. Only once the target has
+// passed the checks does it take the permission bits of the file it replaces (a new file takes
+// the umask's) and, where the system allows (always for root), its owner and group; an output
+// made from a document (`made_from`) takes them only where they are the document's, and is
+// never readable by more users than the document: it holds the same codes.
+//
+// A file with several names (hard links) is written in place, so that every name of it sees the
+// edit: the space is reserved first, and the old and the new bytes are kept in a journal beside
+// it before the first byte is written, so that a write that fails puts the old bytes back and
+// one that is killed is undone by the next program of ours that opens or saves a file in that
+// folder (see SaveJournal). An output written in place is made as private as the document.
 //
 // Begin proves that the target can be written before anything else is done (a programming run
 // refuses an unwritable trace before it starts); Commit writes. Dropped without a commit, the
 // temporary file goes. Where the file system allows, the temporary file has no name until it is
-// whole; a named one carries a check of its own identity in its name, so a leftover of a killed
-// program is recognised and cleared by the next write in its folder, while a user's file that
-// only looks like one is never touched.
+// whole; a named one carries a check of its own identity in its name, so that a leftover of a
+// killed program is recognised and cleared by the next write in its folder, while a user's file
+// that only looks like one is never touched.
 class PendingFile {
   public:
     static std::optional<PendingFile> Begin(const std::string& path, FileError* error,
@@ -74,9 +87,17 @@ class PendingFile {
     static bool CommitAll(std::vector<PendingFile>& files, const std::vector<std::string>& bytes,
                           FileError* error);
 
-    const std::string& Target() const { return target_; }
+    // The path as the caller named it.
+    const std::string& Target() const { return path_; }
 
   private:
+    // The permission bits, owner and group of the document an output is made from.
+    struct Source {
+        mode_t mode = 0;
+        uid_t uid = 0;
+        gid_t gid = 0;
+    };
+
     PendingFile() = default;
     void Discard();
     bool Abandon(FileError* error, int error_number);
@@ -84,11 +105,16 @@ class PendingFile {
     bool Fill(const std::string& bytes, FileError* error);
     // Writes the bytes into the target itself, for a file with several names.
     bool CommitInPlace(const std::string& bytes, FileError* error, const WriteOptions& options);
+    // The target as it is now, checked again within its held folder; false with the reason.
+    bool TargetStillWritable(FileError* error) const;
+    // The permission bits a file of group `group` made from the source may have at most.
+    mode_t PrivacyFor(gid_t group) const;
+    std::string TargetPath() const { return place_.Path(); }
 
-    std::string path_;        // as the caller named it, for messages
-    std::string target_;      // the file the path finally names
-    std::string temporary_;   // the temporary file's name, once it has one
-    mode_t privacy_ = 07777;  // the permission bits an output may have at most
+    std::string path_;       // as the caller named it, for messages
+    WritePlace place_;       // where the path finally leads
+    std::string temporary_;  // the temporary file's name, once it has one
+    std::optional<Source> source_;
     std::size_t reserved_ = 0;
     int fd_ = -1;
 };
@@ -101,18 +127,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, File
 bool CopyFileAtomically(const std::string& from, const std::string& to, FileError* error);
 
 // Whether a backup of the file at `file` may be made at `backup` (see
-// WriteOptions::keep_previous_as), found before the save begins; false with the reason.
+// WriteOptions::keep_previous_as), found before the save begins; false with the reason. Another
+// user's file or link in a shared folder is refused there as an output refuses it.
 bool CheckBackupTarget(const std::string& file, const std::string& backup, FileError* error);
-
-// The prefix of the temporary files the safe writes leave only while they run.
-inline constexpr const char* kTemporaryPrefix = ".vertanum-";
-
-// The name a temporary file of ours made by the program `pid` carries, for the file of this
-// identity (`tag`: letters and digits of our choosing).
-std::string OurTemporaryName(pid_t pid, const std::string& tag, dev_t device, ino_t inode);
-
-// Whether a file is a temporary file of ours that a killed program left behind: named by us and
-// carrying the check of its own identity (folder, inode) that only we give it.
-bool IsOurTemporary(const std::string& folder, const std::string& name);
 
 }  // namespace vertanum::config

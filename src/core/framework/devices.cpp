@@ -120,7 +120,11 @@ std::int32_t TDevices::SaveWith(const std::function<void(config::ConfigurationFi
         messages().Error("Невозможно сохранить файл " + FileName + ".\r" + e.what());
         return kConfigNotSaved;
     }
-    if (!file->Save(&error, KeepPreviousAs)) {
+    // Saved under another name, the document's codes go along: the new file is no more readable
+    // than the file they were read from.
+    const std::string made_from =
+        FileAsLoaded && FileAsLoaded->path != FileName ? FileAsLoaded->path : std::string();
+    if (!file->Save(&error, KeepPreviousAs, made_from)) {
         if (error.changed_on_disk) {
             messages().Error(ChangedOnDiskMessage(FileName));
             return kConfigChangedOnDisk;

@@ -1,12 +1,17 @@
 #include "hardware/cable_definition.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
+
+#include "config/file_io.hpp"
+#include "text/shown_text.hpp"
+#include "text/utf8.hpp"
 
 namespace vertanum::hardware {
 
@@ -106,6 +111,23 @@ std::optional<std::pair<int, std::string>> CheckWiring(
     }
     if (entry.kind == CableEntry::Kind::Gpio && entry.chip.empty()) {
         return std::pair(section_line, std::string("не указан chip (например, chip = gpiochip0)"));
+    }
+    return std::nullopt;
+}
+
+// Why a name the file gives (a cable's, a chip's) cannot be taken: the names go into keys,
+// listings and messages, so they are printable and short. Nothing for a good name.
+std::optional<std::string> NameProblem(const std::string& name) {
+    std::size_t characters = 0;
+    for (std::size_t pos = 0; pos < name.size(); ++characters) {
+        const auto code_point = vertanum::text::NextCodePoint(name, pos);
+        if (!code_point || *code_point < 0x20 || (*code_point >= 0x7F && *code_point < 0xA0)) {
+            return "«" + vertanum::text::ShownValue(name) + "» содержит непечатаемые символы";
+        }
+    }
+    if (characters > kMaxCableNameCharacters) {
+        return "«" + vertanum::text::ShownValue(name) + "» длиннее " +
+               std::to_string(kMaxCableNameCharacters) + " символов";
     }
     return std::nullopt;
 }
@@ -213,8 +235,15 @@ CableFile ParseCableFile(std::string_view text, const std::string& source) {
     bool section_broken = false;
     int section_line = 0;
     std::array<int, kCableLineCount> key_lines{};
+    const std::string shown_source = vertanum::text::ShownPath(source);
+    std::size_t unlisted = 0;
     auto problem = [&](int number, const std::string& what) {
-        file.problems.push_back(source + ", строка " + std::to_string(number) + ": " + what + ".");
+        if (file.problems.size() == kMaxCableProblemsListed) {
+            ++unlisted;
+            return;
+        }
+        file.problems.push_back(shown_source + ", строка " + std::to_string(number) + ": " + what +
+                                ".");
     };
     auto close_section = [&] {
         if (section && !section_broken) {
@@ -256,7 +285,10 @@ CableFile ParseCableFile(std::string_view text, const std::string& source) {
             const std::string kind = inside.substr(0, space);
             const std::string name = space == std::string::npos ? "" : Trim(inside.substr(space));
             section.emplace();
-            if (kind == "gpio") {
+            if (const auto wrong = NameProblem(name)) {
+                problem(number, "имя раздела " + *wrong);
+                section_broken = true;
+            } else if (kind == "gpio") {
                 // Only the lines the file names are the cable's: a board's other pins are
                 // somebody else's.
                 section->kind = CableEntry::Kind::Gpio;
@@ -266,7 +298,8 @@ CableFile ParseCableFile(std::string_view text, const std::string& source) {
                 section->kind = CableEntry::Kind::Ftdi;
                 section->name = name;
             } else {
-                problem(number, "неизвестный раздел «" + inside + "» (ожидается gpio или ftdi)");
+                problem(number, "неизвестный раздел «" + vertanum::text::ShownValue(inside) +
+                                    "» (ожидается gpio или ftdi)");
                 section_broken = true;
             }
             continue;
@@ -284,6 +317,11 @@ CableFile ParseCableFile(std::string_view text, const std::string& source) {
         const std::string key = Upper(Trim(line.substr(0, equals)));
         const std::string value = Trim(line.substr(equals + 1));
         if (key == "CHIP" && section->kind == CableEntry::Kind::Gpio) {
+            if (const auto wrong = NameProblem(value)) {
+                problem(number, "имя микросхемы " + *wrong);
+                section_broken = true;
+                continue;
+            }
             section->chip = value;
             continue;
         }
@@ -295,7 +333,8 @@ CableFile ParseCableFile(std::string_view text, const std::string& source) {
                     if (p.ftdi != (section->kind == CableEntry::Kind::Ftdi)) continue;
                     known += (known.empty() ? "" : ", ") + std::string(p.name);
                 }
-                problem(number, "неизвестная разводка «" + value + "» (есть: " + known + ")");
+                problem(number, "неизвестная разводка «" + vertanum::text::ShownValue(value) +
+                                    "» (есть: " + known + ")");
                 section_broken = true;
                 continue;
             }
@@ -306,14 +345,14 @@ CableFile ParseCableFile(std::string_view text, const std::string& source) {
         const auto facts = std::find_if(std::begin(kLines), std::end(kLines),
                                         [&](const LineFacts& f) { return key == f.key; });
         if (facts == std::end(kLines)) {
-            problem(number, "неизвестный ключ «" + key + "»");
+            problem(number, "неизвестный ключ «" + vertanum::text::ShownValue(key) + "»");
             section_broken = true;
             continue;
         }
         const auto wiring = ParseWiring(value);
         if (!wiring) {
-            problem(number,
-                    "ожидается номер линии, «номер inverted» или «none», а не «" + value + "»");
+            problem(number, "ожидается номер линии, «номер inverted» или «none», а не «" +
+                                vertanum::text::ShownValue(value) + "»");
             section_broken = true;
             continue;
         }
@@ -327,25 +366,48 @@ CableFile ParseCableFile(std::string_view text, const std::string& source) {
         section->wiring.Of(facts->line) = *wiring;
     }
     close_section();
+    if (unlisted > 0) {
+        file.problems.push_back(shown_source + ": ещё ошибок: " + std::to_string(unlisted) +
+                                " (не показаны; исправьте показанные и проверьте снова).");
+    }
     return file;
 }
 
 CableFile LoadCableFile(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in || !std::filesystem::is_regular_file(path, error)) {
+    config::FileError error;
+    const int fd = config::OpenRegularFile(path, kMaxCableFileSize, &error);
+    if (fd < 0 && error.error_number == ENOENT) return {};
+    std::string text;
+    if (fd >= 0) {
+        // Read no further than a cable file may reach, whatever the file grew to meanwhile.
+        char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error.reason = config::DescribeErrno(errno);
+                break;
+            }
+            if (n == 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (text.size() > kMaxCableFileSize) {
+                error.reason = config::TooLargeReason(kMaxCableFileSize);
+                break;
+            }
+        }
+        ::close(fd);
+    }
+    if (fd < 0 || !error.reason.empty()) {
         CableFile file;
-        const bool directory = std::filesystem::is_directory(path, error);
-        file.problems.push_back(
-            path + ": файл кабелей не читается (" +
-            (directory ? std::string("это папка") : std::string(std::strerror(errno))) +
-            "): проверьте путь и права на файл (chmod u+r).");
+        std::string hint;
+        if (error.error_number == EACCES || error.error_number == EPERM) {
+            hint = ": проверьте права на файл (chmod u+r)";
+        }
+        file.problems.push_back(vertanum::text::ShownPath(path) + ": файл кабелей не читается (" +
+                                error.reason + ")" + hint + ".");
         return file;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseCableFile(text.str(), path);
+    return ParseCableFile(text, path);
 }
 
 std::string DefaultCableFilePath() {

@@ -100,10 +100,20 @@ struct CableFile {
     CableDefinition FtdiWiring(const std::string& serial, bool mpsse = false) const;
 };
 
-// Reads the text of a cable file; `source` names it in the problems.
+// A cable file is a few lines; anything far larger is not one.
+inline constexpr std::size_t kMaxCableFileSize = 1024 * 1024;
+// The problems of a file listed one by one; the rest are counted in one more line.
+inline constexpr std::size_t kMaxCableProblemsListed = 20;
+// The longest name of a cable or of its chip.
+inline constexpr std::size_t kMaxCableNameCharacters = 64;
+
+// Reads the text of a cable file; `source` names it in the problems. Every problem quotes what the
+// file says only as a short, escaped prefix.
 CableFile ParseCableFile(std::string_view text, const std::string& source);
 // A missing file is an empty one (every FTDI device on its chip's preset); one that cannot be
-// read says so in its problems. A byte-order mark is skipped.
+// read says so in its problems, and so does anything but a regular file of at most
+// kMaxCableFileSize bytes (a pipe is refused without waiting for a writer). A byte-order mark is
+// skipped.
 CableFile LoadCableFile(const std::string& path);
 // $XDG_CONFIG_HOME/vertanum/cables.conf, or ~/.config/vertanum/cables.conf.
 std::string DefaultCableFilePath();

@@ -2,7 +2,13 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/fifo_watchdog.hpp"
 #include "support/run_cli.hpp"
 #include "support/scoped_environment.hpp"
 #include "support/temp_folder.hpp"
@@ -48,5 +54,39 @@ TEST(CliCablePorts, ACableKeyThatIsNotPluggedInFailsAndNamesTheList) {
         EXPECT_NE(r.err.find(std::string("кабель ") + key + " не найден"), std::string::npos)
             << r.err;
         EXPECT_NE(r.err.find("не найдена"), std::string::npos) << "the problems are named";
+    }
+}
+
+// A pipe or an oversized file in the place of the cable file stops nothing: every command that
+// reads it ends, and the listings say what is wrong with the file.
+TEST(CliCablePorts, APipeOrAHugeFileInThePlaceOfTheCableFileIsRefusedWithoutWaiting) {
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "a huge file");
+        TempFolder config;
+        std::filesystem::create_directories(config.Path("vertanum"));
+        const std::string cables = config.Path("vertanum/cables.conf");
+        if (pipe) {
+            ASSERT_EQ(::mkfifo(cables.c_str(), 0600), 0);
+        } else {
+            ASSERT_EQ(::truncate(config.Write("vertanum/cables.conf", "").c_str(), 64 << 20), 0);
+        }
+        ScopedEnvironment home("XDG_CONFIG_HOME", config.Path("").c_str());
+        for (const auto& args : std::vector<std::vector<std::string>>{
+                 {"program", "--port", "list"},
+                 {"cable-test", "--port", "ftdi:NONE"},
+                 {"probe", "--new", "KRV", "--port", "ftdi:NONE"}}) {
+            SCOPED_TRACE(args[0]);
+            vertanum::testing::CliResult r;
+            EXPECT_TRUE(vertanum::testing::ReturnsWithoutWaitingOn(
+                pipe ? cables : config.Path("no-fifo"), [&] { r = RunCli(args); }));
+            EXPECT_EQ(r.exit_code, args[0] == "program" ? 0 : 1) << r.err;
+            // The probe names only the missing cable; the listings say what is wrong.
+            if (args[0] == "probe") continue;
+            EXPECT_NE((r.out + r.err)
+                          .find(std::string("cables.conf: файл кабелей не читается (") +
+                                (pipe ? "это не обычный файл" : "больше 1 МБ")),
+                      std::string::npos)
+                << r.out << r.err;
+        }
     }
 }

@@ -19,6 +19,7 @@ TEST(RefusalQuoting, AValueIsShownAsAShortPrintablePrefix) {
         {"12", "12"},
         {"\x1b[2J\r\n\t\x7f", "\\x1B[2J\\r\\n\\t\\x7F"},
         {"Пульт №1", "Пульт №1"},
+        {std::string("a\0b", 3), "a\\x00b"},
         {"\xff\xfe"
          "a",
          "\\xFF\\xFEa"},
@@ -53,5 +54,46 @@ TEST(RefusalQuoting, TheCommandLineNeverRepeatsAWholeValueNorItsControlCharacter
         for (const char ch : r.err) {
             EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n') << r.err;
         }
+    }
+}
+
+// Every value the command line gives is quoted the same way in every refusal: a short prefix,
+// its control characters, NUL bytes and bytes that are not UTF-8 escaped.
+TEST(RefusalQuoting, EveryOptionPathAndCommandIsQuotedShortAndEscaped) {
+    const std::string hostile = "\x1b[2J\xff" + std::string(100000, 'q');
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"command", {hostile}},
+        {"option", {"show", "--new", "KRV", "-" + hostile}},
+        {"--new", {"show", "--new", hostile}},
+        {"--sck", {"program", "--new", "KRV", "--port", "sim", "--sck", hostile}},
+        {"--port", {"program", "--new", "KRV", "--port", hostile}},
+        {"probe --port", {"probe", "--new", "KRV", "--port", hostile}},
+        {"cable-test --port", {"cable-test", "--port", hostile}},
+        {"--chip", {"cable-test", "--port", "sim", "--chip", hostile}},
+        {"sim: option", {"program", "--new", "KRV", "--port", "sim:" + hostile}},
+        {"sim:chip=", {"program", "--new", "KRV", "--port", "sim:chip=" + hostile}},
+        {"sim:signature=", {"program", "--new", "KRV", "--port", "sim:signature=" + hostile}},
+        {"sim:stuck-flash=", {"program", "--new", "KRV", "--port", "sim:stuck-flash=" + hostile}},
+        {"a key", {"program", "--new", "KRV", "--port", "ftdi:" + hostile}},
+        {"a document", {"show", hostile}},
+        {"an output", {"report", "--new", "KRV", "--format", "text", "-o", "/" + hostile}},
+        {"new -o", {"new", "KRV", "-o", "/" + hostile}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = RunCli(c.args);
+        EXPECT_NE(r.exit_code, 0);
+        // The unknown command is followed by the usage, of a size of its own.
+        EXPECT_LT(r.err.size(), 4000u) << r.err.substr(0, 400);
+        EXPECT_NE(r.err.find("\\x1B[2J\\xFF"), std::string::npos) << r.err.substr(0, 400);
+        EXPECT_EQ(r.err.find(std::string(130, 'q')), std::string::npos) << r.err.substr(0, 400);
+        for (const char ch : r.err) {
+            EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 && ch != '\n')
+                << r.err.substr(0, 400);
+        }
+        EXPECT_NE(r.err.find("qqq…"), std::string::npos) << r.err.substr(0, 400);
     }
 }

@@ -14,22 +14,19 @@
 #include <vector>
 
 #include "config/safe_write.hpp"
+#include "support/other_user.hpp"
 #include "support/run_cli.hpp"
 #include "support/temp_folder.hpp"
 
 using vertanum::testing::CliCommand;
 using vertanum::testing::CliResult;
+using vertanum::testing::HaveStrace;
+using vertanum::testing::kOtherUser;
 using vertanum::testing::RunCli;
 using vertanum::testing::RunCliAfter;
 using vertanum::testing::TempFolder;
 
 namespace {
-
-constexpr uid_t kOtherUser = 4321;
-
-bool HaveStrace() {
-    return std::system("strace -V >/dev/null 2>&1") == 0;
-}
 
 // Runs vertanum-cli under strace, which makes the given system calls fail or kill the program.
 int RunCliWithFault(const std::string& fault, const std::vector<std::string>& args) {
@@ -367,5 +364,124 @@ TEST(CliSaveIntegrity, OnlyOurOwnLeftoversAreCleared) {
     EXPECT_TRUE(dir.Exists(leftovers[0].name)) << "a copy is not ours";
     ASSERT_EQ(::rename(dir.Path("moved").c_str(), dir.Path(leftovers[0].name).c_str()), 0);
     ASSERT_EQ(RunCli({"resave", dir.Path("k.qcf")}).exit_code, 0);
+    for (const auto& l : leftovers) EXPECT_EQ(dir.Exists(l.name), !l.cleared) << l.name;
+}
+
+// Every output made from a private document is as private: a file saved under another name, and
+// an output written in place over a file with several names (every name of it then private).
+TEST(CliSaveIntegrity, EveryOutputOfAPrivateDocumentIsAsPrivateWhereverItLands) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // "@" stands for the folder
+        bool two_names;                 // the output is there already, with a second name
+    } cases[] = {
+        {"set -o", {"set", "@k.qcf", "-o", "@out", "Addr=2"}, false},
+        {"resave -o", {"resave", "@k.qcf", "-o", "@out"}, false},
+        {"set -o over two names", {"set", "@k.qcf", "-o", "@out", "Addr=2"}, true},
+        {"report over two names", {"report", "@k.qcf", "--format", "text", "-o", "@out"}, true},
+        {"trace over two names", {"program", "@k.qcf", "--port", "sim", "--trace", "@out"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        ASSERT_EQ(RunCli({"new", "KRV", "-o", dir.Path("k.qcf")}).exit_code, 0);
+        ASSERT_EQ(::chmod(dir.Path("k.qcf").c_str(), 0600), 0);
+        if (c.two_names) {
+            dir.Write("out", kSmallKrv);
+            ASSERT_EQ(::chmod(dir.Path("out").c_str(), 0644), 0);
+            ASSERT_EQ(::link(dir.Path("out").c_str(), dir.Path("other-name").c_str()), 0);
+        }
+        std::vector<std::string> args;
+        for (const auto& a : c.args) args.push_back(a[0] == '@' ? dir.Path(a.substr(1)) : a);
+        const CliResult r = RunCliAfter("umask 022", args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(ModeOf(dir.Path("out")), 0600u);
+        if (c.two_names) {
+            EXPECT_EQ(ModeOf(dir.Path("other-name")), 0600u);
+            EXPECT_EQ(dir.Read("other-name"), dir.Read("out"));
+        }
+    }
+}
+
+// A save killed at any system call leaves the file whole under every name: the next program of
+// ours that opens it finishes the save or undoes it, and the .BAK is the previous version when
+// the file is the new one, the older backup when it is the old one. A file with several names is
+// written in place; one with a single name is replaced.
+TEST(CliSaveIntegrity, ASaveKilledAtAnyCallIsWholeUnderEveryNameOnceTheFileIsOpenedAgain) {
+    if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+    TempFolder twin;
+    twin.Write("k.qcf", kSmallKrv);
+    ASSERT_EQ(RunCli({"set", twin.Path("k.qcf"), "MasterCode=4444"}).exit_code, 0);
+    const std::string before = twin.Read("k.qcf");
+    ASSERT_EQ(RunCli({"set", twin.Path("k.qcf"), "MasterCode=0101"}).exit_code, 0);
+    const std::string after = twin.Read("k.qcf");
+    for (const bool two_names : {true, false}) {
+        for (const char* call :
+             {"pwrite64", "ftruncate", "fsync", "linkat", "link", "rename", "unlink", "close"}) {
+            for (const int when : {1, 2, 3, 4}) {
+                SCOPED_TRACE(std::string(two_names ? "two names, " : "one name, ") + call + " #" +
+                             std::to_string(when));
+                TempFolder dir;
+                dir.Write("site.qcf", before);
+                dir.Write("site.BAK", "an older backup");
+                ASSERT_EQ(::chmod(dir.Path("site.qcf").c_str(), 0600), 0);
+                ASSERT_EQ(::chmod(dir.Path("site.BAK").c_str(), 0600), 0);
+                if (two_names) {
+                    ASSERT_EQ(::link(dir.Path("site.qcf").c_str(), dir.Path("variant.qcf").c_str()),
+                              0);
+                }
+                RunCliWithFault(
+                    "inject=" + std::string(call) + ":signal=KILL:when=" + std::to_string(when),
+                    {"set", dir.Path("site.qcf"), "MasterCode=0101"});
+                ASSERT_EQ(
+                    RunCli({"show", dir.Path(two_names ? "variant.qcf" : "site.qcf")}).exit_code,
+                    0);
+                const std::string now = dir.Read("site.qcf");
+                const std::string backup = dir.Read("site.BAK");
+                EXPECT_TRUE((now == after && backup == before) ||
+                            (now == before && backup == "an older backup"))
+                    << now.substr(0, 200) << "\n.BAK: " << backup.substr(0, 200);
+                if (two_names) {
+                    EXPECT_EQ(dir.Read("variant.qcf"), now);
+                    struct stat st {};
+                    ASSERT_EQ(::stat(dir.Path("site.qcf").c_str(), &st), 0);
+                    EXPECT_EQ(st.st_nlink, 2u);
+                }
+                for (const auto& [name, what] : Snapshot(dir.Path(""))) {
+                    EXPECT_EQ(ModeOf(dir.Path(name)) & 0077, 0u) << name;
+                }
+            }
+        }
+    }
+}
+
+// What a save leaves when it is killed is ours to clear, and only that: a temporary file that
+// never got its proper name (empty, of a program that is gone) goes with the next save in its
+// folder; a file only named like one, or one with something in it, stays.
+TEST(CliSaveIntegrity, AnEmptyTemporaryFileOfAKilledSaveIsClearedAndNothingElse) {
+    TempFolder dir;
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string gone = std::to_string(child);
+    struct Leftover {
+        std::string name;
+        std::string bytes;
+        int minutes_old;
+        bool cleared;
+    } leftovers[] = {
+        {".vertanum-" + gone + "-abcdefghij012345.new", "", 2, true},
+        {".vertanum-" + gone + "-abcdefghij012346.new", "", 0, false},         // may be at work
+        {".vertanum-" + gone + "-abcdefghij012347.new", "notes", 120, false},  // holds something
+        {".vertanum-" + gone + "-short.new", "", 120, false},                  // not our name
+        {".vertanum-" + gone + "-abcdefghij012348.journal", "notes", 120, false},
+    };
+    for (const auto& l : leftovers) {
+        dir.Write(l.name, l.bytes);
+        const timespec when[2] = {{::time(nullptr) - l.minutes_old * 60, 0},
+                                  {::time(nullptr) - l.minutes_old * 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.Path(l.name).c_str(), when, 0), 0);
+    }
+    ASSERT_EQ(RunCli({"new", "KRV", "-o", dir.Path("k.qcf")}).exit_code, 0);
     for (const auto& l : leftovers) EXPECT_EQ(dir.Exists(l.name), !l.cleared) << l.name;
 }

@@ -31,7 +31,7 @@ TEST(BackupWrite, TheOlderBackupGoesOnlyTogetherWithTheFile) {
         dir.Write("k.BAK", "older");
         ASSERT_EQ(::chmod(dir.Path("k.qcf").c_str(), 0600), 0);
         FileError error;
-        WriteOptions options{ExpectedTarget{FingerprintOf(c.expected)}, dir.Path("k.BAK")};
+        WriteOptions options{ExpectedTarget{FingerprintOf(c.expected)}, dir.Path("k.BAK"), {}};
         EXPECT_EQ(WriteFileAtomically(dir.Path("k.qcf"), "new", &error, options), c.written)
             << error.message;
         EXPECT_EQ(error.changed_on_disk, !c.written);

@@ -50,7 +50,7 @@ TEST(FileLock, WaitsForAnotherHolderAndIsSharedWithinTheProgram) {
         auto second = FileLock::Acquire(path, kShort, &error);
         ASSERT_TRUE(second);
         EXPECT_TRUE(
-            WriteFileAtomically(path, "y", &error, {ExpectedTarget{FingerprintOf("x")}, {}}))
+            WriteFileAtomically(path, "y", &error, {ExpectedTarget{FingerprintOf("x")}, {}, {}}))
             << error.message;
     }
     // The save replaced the file: the old file's lock no longer stands in anyone's way, and the

@@ -1,6 +1,13 @@
 #include "hardware/cable_definition.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/fifo_watchdog.hpp"
+#include "support/temp_folder.hpp"
 
 using namespace vertanum::hardware;
 
@@ -131,4 +138,108 @@ TEST(CableDefinition, AWrongSectionIsLeftOutAndSaidWhere) {
         EXPECT_EQ(file.Gpio().back().name, "B");
         EXPECT_EQ(file.FtdiWiring(""), CableDefinition::Ft232rIspWiring());
     }
+}
+
+// A cable file is read only when it is a regular file of at most 1 MiB, opened without waiting on
+// a pipe; whatever stops it is said in Russian.
+TEST(CableDefinition, OnlyASmallRegularFileIsReadAndAnyOtherIsRefusedInRussian) {
+    vertanum::testing::TempFolder dir;
+    ASSERT_EQ(::mkfifo(dir.Path("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::truncate(dir.Write("huge", "").c_str(), 16 * 1024 * 1024), 0);
+    ASSERT_EQ(::mkdir(dir.Path("folder").c_str(), 0700), 0);
+    const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"fifo", "(это не обычный файл)."},
+        {"huge", "(больше 1 МБ)."},
+        {"folder", "(указана папка, а не файл)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CableFile file;
+        EXPECT_TRUE(vertanum::testing::ReturnsWithoutWaitingOn(
+            dir.Path("fifo"), [&] { file = LoadCableFile(dir.Path(c.name)); }));
+        ASSERT_EQ(file.problems.size(), 1u);
+        EXPECT_EQ(file.problems[0], dir.Path(c.name) + ": файл кабелей не читается " + c.says);
+    }
+}
+
+TEST(CableDefinition, AFileTheUserMayNotReadIsSaidSoInRussian) {
+    if (::geteuid() != 0) GTEST_SKIP() << "reading as another user needs root";
+    vertanum::testing::TempFolder dir;
+    ::chmod(dir.Path("").c_str(), 0755);
+    const std::string path = dir.Write("cables.conf", "[ftdi]\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(4321) != 0 || ::setuid(4321) != 0) ::_exit(1);
+        const CableFile file = LoadCableFile(path);
+        const std::string problem = file.problems.empty() ? "" : file.problems[0];
+        [[maybe_unused]] const ssize_t n = ::write(said[1], problem.data(), problem.size());
+        ::_exit(0);
+    }
+    ::close(said[1]);
+    std::string problem;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) problem.append(buffer, n);
+    ::close(said[0]);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(problem, path +
+                           ": файл кабелей не читается (нет прав доступа): проверьте права на "
+                           "файл (chmod u+r).");
+}
+
+// What a line says is quoted as a short, escaped prefix, and a file of many wrong lines lists
+// twenty of them and counts the rest.
+TEST(CableDefinition, ProblemsQuoteShortEscapedPrefixesAndAreCounted) {
+    const std::string hostile = std::string("\x1b[2J\0\xff", 6) + std::string(10'000'000, 'x');
+    const CableFile quoted = ParseCableFile("[" + hostile + "]\n[ftdi]\n" + hostile +
+                                                " = 1\n"
+                                                "[ftdi]\nSCK = " +
+                                                hostile + "\n",
+                                            "f");
+    ASSERT_EQ(quoted.problems.size(), 3u);
+    for (const std::string& problem : quoted.problems) {
+        EXPECT_NE(problem.find("\\x1B[2J\\x00\\xFF"), std::string::npos) << problem.substr(0, 200);
+        EXPECT_LT(problem.size(), 300u);
+        for (const char c : problem) EXPECT_GE(static_cast<unsigned char>(c), 0x20);
+    }
+    std::string many;
+    for (int i = 0; i < 200'000; ++i) many += "[spi]\n";
+    const CableFile counted = ParseCableFile(many, "f");
+    ASSERT_EQ(counted.problems.size(), 21u);
+    EXPECT_EQ(counted.problems[19].rfind("f, строка 20: ", 0), 0u) << counted.problems[19];
+    EXPECT_EQ(counted.problems[20],
+              "f: ещё ошибок: 199980 (не показаны; исправьте показанные и проверьте снова).");
+}
+
+// A cable's and a chip's name go into keys, listings and messages: they must be printable and
+// short, or the section is left out.
+TEST(CableDefinition, ANameThatIsNotPrintableOrTooLongLeavesItsSectionOut) {
+    const struct {
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {"[gpio A\x1b[2J]\nchip = 0\npreset = raspberry-pi\n", "имя раздела «A\\x1B[2J» содержит"},
+        {"[gpio " + std::string(65, 'n') + "]\nchip = 0\npreset = raspberry-pi\n",
+         "длиннее 64 символов"},
+        {"[gpio A]\nchip = gpio\x07"
+         "chip0\npreset = raspberry-pi\n",
+         "имя микросхемы «gpio\\x07chip0»"},
+        {"[ftdi A\xff]\n", "содержит непечатаемые символы"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const CableFile file = ParseCableFile(c.text, "f");
+        ASSERT_EQ(file.problems.size(), 1u);
+        EXPECT_NE(file.problems[0].find(c.says), std::string::npos) << file.problems[0];
+        EXPECT_TRUE(file.Gpio().empty());
+        EXPECT_EQ(file.FtdiWiring("A\xff"), CableDefinition::Ft232rIspWiring());
+    }
+    EXPECT_TRUE(ParseCableFile(
+                    "[gpio " + std::string(64, 'n') + "]\nchip = 0\npreset = raspberry-pi\n", "f")
+                    .problems.empty());
 }

@@ -1,7 +1,6 @@
 #include "framework/editor/edit_posting.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "text/utf8.hpp"
 
@@ -35,37 +34,7 @@ EditOutcome LengthRefusal(const Row& row) {
                    std::to_string(row.MaxLength()) + " символов.");
 }
 
-constexpr std::size_t kShownCharacters = 40;
-
 }  // namespace
-
-std::string ShownValue(std::string_view text) {
-    std::string shown;
-    std::size_t count = 0;
-    for (std::size_t pos = 0; pos < text.size(); ++count) {
-        if (count == kShownCharacters) return shown + "…";
-        const std::size_t start = pos;
-        const auto code_point = text::NextCodePoint(text, pos);
-        char escaped[8];
-        if (!code_point) {
-            std::snprintf(escaped, sizeof escaped, "\\x%02X",
-                          static_cast<unsigned char>(text[start]));
-            shown += escaped;
-        } else if (*code_point == U'\n') {
-            shown += "\\n";
-        } else if (*code_point == U'\r') {
-            shown += "\\r";
-        } else if (*code_point == U'\t') {
-            shown += "\\t";
-        } else if (*code_point < 0x20 || (*code_point >= 0x7F && *code_point < 0xA0)) {
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(*code_point));
-            shown += escaped;
-        } else {
-            shown.append(text.substr(start, pos - start));
-        }
-    }
-    return shown;
-}
 
 EditOutcome PostRowValue(TInsDevices& editor, TDevices& model, std::string_view row_name,
                          const std::string& text) {

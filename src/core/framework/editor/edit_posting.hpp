@@ -5,6 +5,7 @@
 
 #include "framework/devices.hpp"
 #include "framework/editor/ins_devices.hpp"
+#include "text/shown_text.hpp"
 
 namespace vertanum {
 
@@ -14,10 +15,8 @@ struct EditOutcome {
     std::string message;
 };
 
-// A value or name the user gave, as a refusal quotes it: at most its first 40 characters (then
-// "…"), with control characters and bytes that are not UTF-8 shown escaped ("\n", "\x1B"), so a
-// refusal is never longer than a line for a value of any length and never drives the terminal.
-std::string ShownValue(std::string_view text);
+// A value or name the user gave, as a refusal quotes it (short, escaped).
+using text::ShownValue;
 
 // Posts `text` as the new value of the row `row_name` of the open document, as the property grid
 // does when a value is committed or a check row toggled:
