@@ -122,6 +122,18 @@ ProgrammingResult ConfirmAvrClosingWrites(Chip& chip, ProgrammingResult success)
         });
 }
 
+// The closing writes of the chips with a fuse, a fuse-high and a lock byte (ATmega8, ATtiny26):
+// the values kept in the driver, written in that order, and confirmed.
+template <typename Chip>
+ProgrammingResult WriteAndConfirmClosingBytes(Chip& chip, std::uint8_t fuse, std::uint8_t fuse_high,
+                                              std::uint8_t lock, ProgrammingResult success) {
+    chip.FuseBits = fuse;
+    chip.FuseHighBits = fuse_high;
+    chip.LockBits = lock;
+    chip.WriteClosingBytes();
+    return ConfirmAvrClosingWrites(chip, success);
+}
+
 // A device code that reads wrong right after the echo may be a stray edge, not another chip:
 // programming mode is entered anew once and the code read again before it counts. `fits` reads
 // the code and says whether it is the model's. 0 when it is; kWrongDeviceCode or kNoAnswer.
@@ -131,6 +143,18 @@ ProgrammingResult DeviceCodeChecked(Chip& chip, Fits&& fits) {
     chip.LeaveProgramming();
     if (chip.EnterProgramming() != TAtmelChip::kAvrEcho) return kNoAnswer;
     return fits() ? 0 : kWrongDeviceCode;
+}
+
+// DeviceCodeChecked for the sequences that read signature bytes 1 and 2 together.
+template <typename Chip>
+ProgrammingResult SignatureChecked(Chip& chip, std::uint8_t byte1, std::uint8_t byte2) {
+    return DeviceCodeChecked(chip, [&] {
+        return chip.SPI.Batched([&] {
+            const std::uint8_t signature1 = chip.ReadSignatureByte(1);
+            const std::uint8_t signature2 = chip.ReadSignatureByte(2);
+            return signature1 == byte1 && signature2 == byte2;
+        });
+    });
 }
 
 // Verification of one program word on the page-mode AVR chips: the low byte, then the high byte,

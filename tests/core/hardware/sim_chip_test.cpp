@@ -221,12 +221,16 @@ TEST(SimChip, At89s53WritesEndOnDataPollingWhereAFixedWaitLosesBytes) {
         for (std::uint16_t a = 0; a < kBytes; ++a) bytes += c.Flash()[a] != data[a] ? 1 : 0;
         return bytes;
     };
-    {
-        SimulationSession session(ChipType::AT89S53);
-        TAT89S53 chip;
+    // A chip in programming mode, erased.
+    const auto erased = [](TAT89S53& chip) {
         Open(chip);
         chip.EnterProgramming();
         chip.ChipErase();
+    };
+    {
+        SimulationSession session(ChipType::AT89S53);
+        TAT89S53 chip;
+        erased(chip);
         for (std::uint16_t a = 0; a < kBytes; ++a) {
             chip.SPI.WriteByte(TAT89S53::AddressByte(a, 0x02));
             chip.SPI.WriteByte(static_cast<std::uint8_t>(a & 0xFF));
@@ -239,9 +243,7 @@ TEST(SimChip, At89s53WritesEndOnDataPollingWhereAFixedWaitLosesBytes) {
     {
         SimulationSession session(ChipType::AT89S53);
         TAT89S53 chip;
-        Open(chip);
-        chip.EnterProgramming();
-        chip.ChipErase();
+        erased(chip);
         chip.WriteFlashBytes(0, data.data(), kBytes);
         EXPECT_EQ(lost(session.Chip()), 0);
         EXPECT_EQ(session.Chip().IgnoredWhileBusy(), 0u);
@@ -249,9 +251,7 @@ TEST(SimChip, At89s53WritesEndOnDataPollingWhereAFixedWaitLosesBytes) {
     {
         FtdiSimulationSession session(ChipType::AT89S53);
         TAT89S53 chip;
-        Open(chip);
-        chip.EnterProgramming();
-        chip.ChipErase();
+        erased(chip);
         for (std::uint16_t a = 0; a < kBytes; a += 64) chip.WriteFlashBytes(a, &data[a], 64);
         EXPECT_EQ(lost(session.Chip()), 0);
     }

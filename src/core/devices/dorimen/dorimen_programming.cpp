@@ -72,11 +72,7 @@ ProgrammingResult ProgramDorimen(TATMEGA8& chip, ProgressDisplay& progress,
                                    page_step) == kWords;
     if (!flash_matches) return ErasedAfterDifference(chip);
 
-    chip.FuseBits = kFuse;
-    chip.FuseHighBits = kFuseHigh;
-    chip.LockBits = kLock;
-    chip.WriteClosingBytes();
-    return ConfirmAvrClosingWrites(chip, 1);
+    return WriteAndConfirmClosingBytes(chip, kFuse, kFuseHigh, kLock, 1);
 }
 
 }  // namespace

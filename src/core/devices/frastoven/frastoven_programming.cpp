@@ -32,13 +32,7 @@ ProgrammingResult ProgramFrastoven(TATMEGA161& chip, ProgressDisplay& progress,
     RequireImageSize(eeprom, TFrastoven::kEepromSize, "Frastoven EEPROM image");
 
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
-    const ProgrammingResult code = DeviceCodeChecked(chip, [&] {
-        return chip.SPI.Batched([&] {
-            const std::uint8_t signature1 = chip.ReadSignatureByte(1);
-            const std::uint8_t signature2 = chip.ReadSignatureByte(2);
-            return signature1 == kSignature1 && signature2 == kSignature2;
-        });
-    });
+    const ProgrammingResult code = SignatureChecked(chip, kSignature1, kSignature2);
     if (code != 0) return code;
     chip.ChipErase();
     chip.LeaveProgramming();

@@ -27,13 +27,7 @@ ProgrammingResult ProgramQirel(TATTINY26& chip, ProgressDisplay& progress,
     RequireImageSize(eeprom, TQirel::kEepromSize, "Qirel EEPROM image");
 
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
-    const ProgrammingResult code = DeviceCodeChecked(chip, [&] {
-        return chip.SPI.Batched([&] {
-            const std::uint8_t signature1 = chip.ReadSignatureByte(1);
-            const std::uint8_t signature2 = chip.ReadSignatureByte(2);
-            return signature1 == kSignature1 && signature2 == kSignature2;
-        });
-    });
+    const ProgrammingResult code = SignatureChecked(chip, kSignature1, kSignature2);
     if (code != 0) return code;
     chip.ChipErase();
     chip.LeaveProgramming();
@@ -61,11 +55,7 @@ ProgrammingResult ProgramQirel(TATTINY26& chip, ProgressDisplay& progress,
         return ErasedAfterDifference(chip);
     }
 
-    chip.FuseBits = kFuse;
-    chip.FuseHighBits = kFuseHigh;
-    chip.LockBits = kLock;
-    chip.WriteClosingBytes();
-    return ConfirmAvrClosingWrites(chip, 1);
+    return WriteAndConfirmClosingBytes(chip, kFuse, kFuseHigh, kLock, 1);
 }
 
 }  // namespace

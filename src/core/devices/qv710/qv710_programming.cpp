@@ -53,11 +53,7 @@ ProgrammingResult ProgramQv710(TATMEGA8& chip, ProgressDisplay& progress,
         return ErasedAfterDifference(chip);
     }
 
-    chip.FuseBits = kFuse;
-    chip.FuseHighBits = kFuseHigh;
-    chip.LockBits = kLock;
-    chip.WriteClosingBytes();
-    return ConfirmAvrClosingWrites(chip, 1);
+    return WriteAndConfirmClosingBytes(chip, kFuse, kFuseHigh, kLock, 1);
 }
 
 }  // namespace
