@@ -1,8 +1,5 @@
 #include "hardware/programming_frame.hpp"
 
-#include "hardware/delays.hpp"
-#include "hardware/port_access.hpp"
-
 namespace vertanum::hardware {
 
 void BeginProgrammingDisplay(ProgressDisplay& progress, int maximum) {
