@@ -1,5 +1,6 @@
 #include "hardware/programming_run.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 
@@ -186,42 +187,74 @@ MessageBox StandInFirmwareQuestion(const TDevices& model) {
     return {MessageIcon::Warning, std::move(text), MessageButtons::YesNo, MessageAnswer::No};
 }
 
+std::string DescribeSignatureRead(const LinkReport& link) {
+    std::string text;
+    bool any = false;
+    for (const int byte : link.signature) {
+        char hex[12] = "--";
+        if (byte >= 0) {
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(byte));
+            any = true;
+        }
+        text += (text.empty() ? "" : " ") + std::string(hex);
+    }
+    return any ? text : std::string();
+}
+
 std::int32_t ProgrammingRun(TDevices& model, ProgressDisplay& progress, std::uint16_t port,
                             Messages& messages, ProgrammingFrontEnd& front_end) {
     const PortLetGoAtEnd let_go;
+    ResetLinkReport();
+    RunRecord record;
+    record.model = &model;
+    record.port = port;
+    record.simulated = PortIsSimulated();
+    record.started = std::chrono::system_clock::now();
+    const std::uint32_t start = NowMilliseconds();
+    // Every way out tells the front end what the run was, after its message.
+    const auto ended = [&](RunOutcome outcome, std::string message) {
+        record.outcome = outcome;
+        record.message = std::move(message);
+        record.duration_ms = static_cast<std::uint32_t>(NowMilliseconds() - start);
+        record.sck_phase_us = CurrentLinkReport().phase_us;
+        record.signature = DescribeSignatureRead(CurrentLinkReport());
+        front_end.RunEnded(record);
+        return outcome == RunOutcome::Success ? 1 : -1;
+    };
+    const auto cable_failure = [&](std::string text) {
+        ShowCableFailure(messages, front_end, text);
+        return ended(RunOutcome::Failure, std::move(text));
+    };
+
     // The loop-back lines are looked at on the port the sequence is going to use.
     if (IsDriverOpened()) {
         SetLPTNumber(static_cast<std::uint8_t>(port));
+        record.cable_key = GetPortKey();
         // A port we cannot drive reads low on every line: the cable check would blame the
         // cable. The user is told what is really in the way.
         if (std::string problem = SelectedPortProblem(); !problem.empty()) {
-            ShowCableFailure(messages, front_end, std::move(problem));
-            return -1;
+            return cable_failure(std::move(problem));
         }
     }
     std::int32_t cable = CableCheck();
     if (cable < 0) {
         cable = CableCheck();
-        if (cable == kCableDriverNotOpen) {
-            ShowCableFailure(messages, front_end, kPortNotOpenMessage);
-            return -1;
-        }
+        if (cable == kCableDriverNotOpen) return cable_failure(kPortNotOpenMessage);
         if (cable == kCableSenseHigh || cable == kCableSenseLow) {
-            ShowCableFailure(messages, front_end, kCheckCableMessage);
-            return -1;
+            return cable_failure(kCheckCableMessage);
         }
     }
 
-    if (model.FirmwareOrigin != resources::ResourceOrigin::UserFolder && !PortIsSimulated()) {
-        const MessageAnswer answer = ShowWithAttention(
-            messages, front_end, StandInFirmwareQuestion(model), FlashFlags::Caption);
-        if (answer != MessageAnswer::Yes) return -1;
+    if (model.FirmwareOrigin != resources::ResourceOrigin::UserFolder && !record.simulated) {
+        const MessageBox question = StandInFirmwareQuestion(model);
+        const MessageAnswer answer =
+            ShowWithAttention(messages, front_end, question, FlashFlags::Caption);
+        if (answer != MessageAnswer::Yes) return ended(RunOutcome::Declined, question.text);
     }
 
     ResetLinkReport();
-    const std::uint32_t start = NowMilliseconds();
-    std::uint32_t end = start;
-    std::int32_t run_result = -1;
+    const std::uint32_t sequence_start = NowMilliseconds();
+    std::uint32_t end = sequence_start;
     ProgrammingResult result = kNoAnswer;
     bool failed_inside = false;
     std::string failure_text;
@@ -238,30 +271,32 @@ std::int32_t ProgrammingRun(TDevices& model, ProgressDisplay& progress, std::uin
     if (front_end.TellsSimulatedChipState()) {
         for (const std::string& line : SimulatedChipState(model)) state += "\r" + line;
     }
-    if (failed_inside) {
-        ShowFailure(messages, front_end, failure_text + state);
-    } else if (std::string text = FailureMessage(result); !text.empty()) {
-        ShowFailure(messages, front_end, std::move(text) + state);
-    } else {
-        front_end.FlashMainWindow(FlashFlags::CaptionAndTaskbar);
-        end = NowMilliseconds();
-        front_end.ShowElapsedTime(FormatElapsed(static_cast<std::uint32_t>(end - start)));
-        PlayEndSound(front_end, model.Context().resources);
-        // The window is already flashing for the success box.
-        std::string success = kSuccessMessage;
-        // A link that had to slow down says at what speed the chip finally answered.
-        if (const LinkReport& link = CurrentLinkReport(); link.slowed) {
-            success +=
-                "\rСвязь с микросхемой на пониженной скорости: " + DescribeSckPhase(link.phase_us) +
-                ".";
-        }
-        messages.Show({MessageIcon::Information, std::move(success) + state, MessageButtons::Ok,
-                       MessageAnswer::Ok});
-        front_end.FlashMainWindow(FlashFlags::Stop);
-        run_result = 1;
+    const auto elapsed = [&] {
+        return FormatElapsed(static_cast<std::uint32_t>(end - sequence_start));
+    };
+    if (failed_inside || !FailureMessage(result).empty()) {
+        std::string text = (failed_inside ? failure_text : FailureMessage(result)) + state;
+        ShowFailure(messages, front_end, text);
+        front_end.ShowElapsedTime(elapsed());
+        return ended(RunOutcome::Failure, std::move(text));
     }
-    front_end.ShowElapsedTime(FormatElapsed(static_cast<std::uint32_t>(end - start)));
-    return run_result;
+    front_end.FlashMainWindow(FlashFlags::CaptionAndTaskbar);
+    end = NowMilliseconds();
+    front_end.ShowElapsedTime(elapsed());
+    PlayEndSound(front_end, model.Context().resources);
+    // The window is already flashing for the success box.
+    std::string success = kSuccessMessage;
+    // A link that had to slow down says at what speed the chip finally answered.
+    if (const LinkReport& link = CurrentLinkReport(); link.slowed) {
+        success +=
+            "\rСвязь с микросхемой на пониженной скорости: " + DescribeSckPhase(link.phase_us) +
+            ".";
+    }
+    success += state;
+    messages.Show({MessageIcon::Information, success, MessageButtons::Ok, MessageAnswer::Ok});
+    front_end.FlashMainWindow(FlashFlags::Stop);
+    front_end.ShowElapsedTime(elapsed());
+    return ended(RunOutcome::Success, std::move(success));
 }
 
 }  // namespace vertanum::hardware

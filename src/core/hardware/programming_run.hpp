@@ -10,6 +10,7 @@
 #include "framework/messages.hpp"
 #include "framework/progress_display.hpp"
 #include "hardware/programming_frame.hpp"
+#include "hardware/run_record.hpp"
 #include "hardware/spi.hpp"
 #include "resources/resource_store.hpp"
 
@@ -83,7 +84,13 @@ class ProgrammingFrontEnd {
     // True where the run's message on the simulated cable should also say what the simulated
     // chip now holds (a trainee sees what a run really left in the device).
     virtual bool TellsSimulatedChipState() const { return false; }
+    // Once at the end of every run that got past choosing the port, however it ended, after its
+    // message was shown.
+    virtual void RunEnded(const RunRecord& record) { (void)record; }
 };
+
+// The signature bytes a run read, as RunRecord keeps them.
+std::string DescribeSignatureRead(const LinkReport& link);
 
 // What the chip in the simulated cable bound as the port now holds against `model`'s images,
 // one "состояние: …" line an item; nothing when no simulated chip is bound.
@@ -106,9 +113,9 @@ MessageBox StandInFirmwareQuestion(const TDevices& model);
 // One programming of the open document's model on `port` (1-based): a port that cannot be driven
 // ends it with the port's own reason; then the cable check, the
 // confirmation for a stand-in image on a real port, the model's ProgramDevice, and exactly one
-// message about the outcome, the elapsed time and, after success, the sound. However it ends,
-// the port is let go for other programs. Returns 1 after success and -1 after a failure or a
-// refusal; the model's images are not changed.
+// message about the outcome, the elapsed time and, after success, the sound; then the front
+// end's RunEnded. However it ends, the port is let go for other programs. Returns 1 after success
+// and -1 after a failure or a refusal; the model's images are not changed.
 std::int32_t ProgrammingRun(TDevices& model, ProgressDisplay& progress, std::uint16_t port,
                             Messages& messages, ProgrammingFrontEnd& front_end);
 

@@ -36,6 +36,9 @@ LinkReport& CurrentLinkReport() {
 void ResetLinkReport() {
     g_link_report = {};
 }
+void NoteSignatureByte(std::uint8_t index, std::uint8_t value) {
+    if (index < g_link_report.signature.size()) g_link_report.signature[index] = value;
+}
 
 namespace {
 

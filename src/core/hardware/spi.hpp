@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -53,8 +54,12 @@ struct LinkReport {
     // What the chip read back of its closing fuse and lock writes when it did not confirm them
     // (a line for a person); empty otherwise.
     std::string closing_difference;
+    // The signature bytes the run read, by index; -1 for one it did not read.
+    std::array<int, 3> signature{-1, -1, -1};
 };
 LinkReport& CurrentLinkReport();
+// Keeps a signature byte the chip gave for the run's record (the last read of an index wins).
+void NoteSignatureByte(std::uint8_t index, std::uint8_t value);
 void ResetLinkReport();
 
 // True when the cable's loop-back lines follow both levels of their drive lines and the port

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 
@@ -382,5 +383,63 @@ TEST(ProgrammingRun, TheTrainersMessageSaysWhatTheSimulatedChipHolds) {
                                   : "\rсостояние: память программ совпадает"),
                   std::string::npos)
             << text;
+    }
+}
+
+// Every run that got past choosing the port ends with one record of what it was: a refusal by
+// the port or the cable, and a real sequence's success or failure, with the signature bytes the
+// sequence read and the link's phase.
+TEST(ProgrammingRun, EveryRunEndsWithOneRecordOfWhatItWas) {
+    {
+        SimulationSession session(std::nullopt, {}, NoLoopBack());
+        RunBench run;
+        run.Go();
+        ASSERT_EQ(run.front_end.records.size(), 1u);
+        const RunRecord& record = run.front_end.records[0];
+        EXPECT_EQ(record.outcome, RunOutcome::Failure);
+        EXPECT_EQ(record.message, kCheckCableMessage);
+        EXPECT_EQ(record.model, &run.model);
+        EXPECT_TRUE(record.simulated);
+        EXPECT_EQ(record.cable_key, "lpt:0378");
+        EXPECT_TRUE(record.signature.empty());
+        EXPECT_EQ(record.sck_phase_us, 0.0);
+    }
+    struct Row {
+        const char* model;
+        ChipType chip;
+        bool stuck;
+        RunOutcome outcome;
+        const char* signature;
+    };
+    const Row rows[] = {
+        {"KRV", ChipType::AT90LS4433, false, RunOutcome::Success, "-- -- 03"},
+        {"KRV", ChipType::AT90LS4433, true, RunOutcome::Failure, "-- -- 03"},
+        {"Qirel", ChipType::ATtiny26, false, RunOutcome::Success, "-- 91 09"},
+        {"Velkar", ChipType::AT89S53, false, RunOutcome::Success, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.model);
+        vertanum::testing::Models models;
+        TDevices& model = models.New(vertanum::testing::PositionOf(r.model));
+        model.FirmwareOrigin = resources::ResourceOrigin::UserFolder;
+        ChipFaults faults;
+        if (r.stuck) faults.stuck_bits.push_back({ChipMemory::Flash, 0x10, 0, true});
+        SimulationSession session(r.chip, faults);
+        SetPortFreeWaitDone(true);
+        RecordingDisplay display;
+        RecordingMessages messages;
+        RecordingFrontEnd front_end;
+        const auto before = std::chrono::system_clock::now();
+        ProgrammingRun(model, display, 1, messages, front_end);
+        ASSERT_EQ(front_end.records.size(), 1u);
+        const RunRecord& record = front_end.records[0];
+        EXPECT_EQ(record.outcome, r.outcome);
+        ASSERT_EQ(messages.Texts().size(), 1u);
+        EXPECT_EQ(record.message, messages.Texts()[0]);
+        EXPECT_EQ(record.signature, r.signature);
+        EXPECT_GT(record.sck_phase_us, 0.0);
+        EXPECT_EQ(record.port, 1);
+        EXPECT_GE(record.started, before - std::chrono::seconds(1));
+        EXPECT_GT(record.duration_ms, 0u);
     }
 }

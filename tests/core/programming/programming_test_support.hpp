@@ -63,8 +63,10 @@ class RecordingFrontEnd : public hardware::ProgrammingFrontEnd {
     }
     void ShowElapsedTime(std::string_view text) override { elapsed.emplace_back(text); }
     bool TellsSimulatedChipState() const override { return tells_state; }
+    void RunEnded(const hardware::RunRecord& record) override { records.push_back(record); }
 
     std::vector<hardware::FlashFlags> flashes;
+    std::vector<hardware::RunRecord> records;
     bool tells_state = false;
     std::vector<std::uint8_t> played;
     std::vector<std::string> elapsed;

@@ -67,7 +67,9 @@ void TAT90S23_44::WriteEepromByte(std::uint16_t addr, std::uint8_t data) {
 }
 
 std::uint8_t TAT90S23_44::ReadSignatureByte(std::uint8_t index) {
-    return Query(0x30, 0x00, static_cast<std::uint8_t>(index & 3));
+    const std::uint8_t value = Query(0x30, 0x00, static_cast<std::uint8_t>(index & 3));
+    NoteSignatureByte(index, value);
+    return value;
 }
 
 void TAT90S23_44::WriteLockBits(std::uint8_t value) {

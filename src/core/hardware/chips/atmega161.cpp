@@ -51,6 +51,7 @@ void TATMEGA161::WriteEepromByte(std::uint16_t addr, std::uint8_t data) {
 
 std::uint8_t TATMEGA161::ReadSignatureByte(std::uint8_t index) {
     const std::uint8_t value = Query(0x30, 0x00, static_cast<std::uint8_t>(index & 3));
+    NoteSignatureByte(index, value);
     return value;
 }
 

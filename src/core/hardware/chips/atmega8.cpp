@@ -51,6 +51,7 @@ void TATMEGA8::WriteEepromByte(std::uint16_t addr, std::uint8_t data) {
 
 std::uint8_t TATMEGA8::ReadSignatureByte(std::uint8_t index) {
     const std::uint8_t value = Query(0x30, 0x00, static_cast<std::uint8_t>(index & 3));
+    NoteSignatureByte(index, value);
     Wait(20000);
     return value;
 }
