@@ -11,8 +11,9 @@ class TDevices;
 namespace vertanum::hardware {
 
 // How a programming run ended: the chip confirmed everything, something failed (the port, the
-// cable, the chip or the run itself), or the user declined before anything was sent.
-enum class RunOutcome { Success, Failure, Declined };
+// cable, the chip or the run itself), the user declined before anything was sent, or the user
+// stopped it on the way.
+enum class RunOutcome { Success, Failure, Declined, Stopped };
 
 // What one programming run was, handed to the front end once when it ends so that it can keep a
 // record beyond the message box. It says nothing of the parameters' values: the images identify
