@@ -26,6 +26,14 @@ void SimulatedCable::SpendPinAccess() const {
     clock.WaitUntil(clock.Ticks() + static_cast<std::uint64_t>(std::llround(ticks)));
 }
 
+SimulatedChip* SimulatedCable::Socket() {
+    if (series_ && series_->Update() && selected_ < data_.size()) {
+        const std::uint8_t data = data_[selected_];
+        series_->InSocket()->SetLines((data & 0x80) != 0, (data & 0x10) != 0, (data & 0x20) != 0);
+    }
+    return Chip();
+}
+
 void SimulatedCable::Glitch(std::uint8_t data) {
     // A pulse long enough for any clocked chip to take: the low level that SCK has just taken
     // held 50 µs, then 50 µs high and 50 µs low; a shorter low before it would be no edge.
@@ -35,9 +43,9 @@ void SimulatedCable::Glitch(std::uint8_t data) {
     const bool reset = (data & 0x80) != 0;
     const bool mosi = (data & 0x20) != 0;
     clock.WaitUntil(clock.Ticks() + phase);
-    chip_->SetLines(reset, true, mosi);
+    Chip()->SetLines(reset, true, mosi);
     clock.WaitUntil(clock.Ticks() + phase);
-    chip_->SetLines(reset, false, mosi);
+    Chip()->SetLines(reset, false, mosi);
     clock.WaitUntil(clock.Ticks() + phase);
 }
 
@@ -56,8 +64,9 @@ void SimulatedCable::SetPin(std::uint8_t pin, bool level) {
             return;
         }
     }
-    if (chip_ == nullptr) return;
-    chip_->SetLines((data & 0x80) != 0, (data & 0x10) != 0, (data & 0x20) != 0);
+    SimulatedChip* chip = Socket();
+    if (chip == nullptr) return;
+    chip->SetLines((data & 0x80) != 0, (data & 0x10) != 0, (data & 0x20) != 0);
     if (pin == kPinSck && !level && was && !glitched_ && options_.glitch_after_bytes &&
         rising_edges_ == *options_.glitch_after_bytes * 8) {
         Glitch(data);
@@ -71,8 +80,10 @@ bool SimulatedCable::GetPin(std::uint8_t pin) {
     if (pin >= 2 && pin <= 9) return ((data >> (pin - 2)) & 1u) != 0;
     const bool connected = OnCable() && !pulled_;
     switch (pin) {
-        case kPinMiso:
-            return !connected || chip_ == nullptr || chip_->Miso();
+        case kPinMiso: {
+            SimulatedChip* chip = Socket();
+            return !connected || chip == nullptr || chip->Miso();
+        }
         case kPinLoopSense1:
             return !(connected && options_.loop_back) || (data & 0x01) != 0;
         case kPinLoopSense2:

@@ -7,6 +7,7 @@
 #include "hardware/clock.hpp"
 #include "hardware/port_access.hpp"
 #include "hardware/sim/simulated_chip.hpp"
+#include "hardware/sim/simulated_series.hpp"
 
 namespace vertanum::hardware {
 
@@ -29,7 +30,11 @@ class SimulatedCable : public PortBackend {
     explicit SimulatedCable(std::unique_ptr<SimulatedChip> chip = nullptr,
                             CableOptions options = {});
 
-    SimulatedChip* Chip() { return chip_.get(); }
+    // The chip in the socket now (with a series, the device there at the moment, if any).
+    SimulatedChip* Chip() { return series_ ? series_->InSocket() : chip_.get(); }
+    // From now on the socket holds the devices of `series` in turn, in place of its own chip.
+    void PresentSeries(std::unique_ptr<SimulatedSeries> series) { series_ = std::move(series); }
+    SimulatedSeries* Series() { return series_.get(); }
     // The chip out of the socket, to go on another bench.
     std::unique_ptr<SimulatedChip> TakeChip() { return std::move(chip_); }
     const CableOptions& Options() const { return options_; }
@@ -52,8 +57,11 @@ class SimulatedCable : public PortBackend {
     bool OnCable() const { return selected_ == options_.cable_port; }
     void SpendPinAccess() const;
     void Glitch(std::uint8_t data);
+    // The socket brought up to the current time; a device just put in sees the lines as they are.
+    SimulatedChip* Socket();
 
     std::unique_ptr<SimulatedChip> chip_;
+    std::unique_ptr<SimulatedSeries> series_;
     CableOptions options_;
     bool open_ = false;
     std::uint8_t selected_ = 1;

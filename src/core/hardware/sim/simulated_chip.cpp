@@ -246,6 +246,7 @@ void SimulatedChip::StoreEeprom(std::uint32_t address, std::uint8_t value) {
 }
 
 void SimulatedChip::EraseFlash() {
+    ++erasures_;
     std::fill(flash_.begin(), flash_.end(), 0xFF);
     for (const auto& s : faults_.stuck_bits) {
         if (s.memory == ChipMemory::Flash) StoreFlash(s.address, 0xFF);

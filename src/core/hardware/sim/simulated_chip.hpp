@@ -97,6 +97,8 @@ class SimulatedChip {
     virtual bool HasFuseHigh() const { return false; }
     // Instructions lost because they came while a write or an erase was still running.
     std::uint64_t IgnoredWhileBusy() const { return ignored_while_busy_; }
+    // Chip erases since the chip was made (its making erases it once).
+    std::uint64_t Erasures() const { return erasures_; }
 
     // The chip moved to another bench and powered up there with `faults`, on the current clock:
     // it keeps its memories, fuses (now running) and lock bits, nothing of the lines and times.
@@ -171,6 +173,7 @@ class SimulatedChip {
     std::uint64_t busy_until_ = 0;
     std::uint64_t reset_since_ = 0;
     std::uint64_t ignored_while_busy_ = 0;
+    std::uint64_t erasures_ = 0;
     // SCK as the line carries it and as the chip has taken it (they differ only while timing is
     // enforced and the line's last level has not lasted long enough yet).
     bool line_sck_ = false;
