@@ -11,6 +11,7 @@
 #include "cli_commands.hpp"
 #include "cli_editing.hpp"
 #include "cli_support.hpp"
+#include "commands_series.hpp"
 #include "config/safe_write.hpp"
 #include "devices/chip_of_model.hpp"
 #include "hardware/cable_ports.hpp"
@@ -32,6 +33,7 @@ using namespace hardware;
 constexpr const char* kProgramUsageHead =
     "Использование: vertanum-cli program (FILE | --new MODEL) --port ПОРТ [--sck МКС]\n"
     "                                    [--trace FILE] [--write-stand-in] [--set NAME=VALUE]…\n"
+    "                                    [--series NAME=ОТ..ДО [--on-failure stop|skip]]\n"
     "               vertanum-cli program --port list\n"
     "\n"
     "Записывает образы документа в микросхему устройства, проверяет их и записывает\n"
@@ -68,6 +70,11 @@ constexpr const char* kProgramUsageHead =
     "      state=programmed  микросхема такая, какой её оставила законченная запись\n"
     "                        модели документа (fuse-биты действуют, lock-биты стоят)\n"
     "      glitch=N          лишний импульс SCK после N байтов SPI\n"
+    "      series=N          серия: N устройств одно за другим, каждое с новой\n"
+    "                        микросхемой; следующее подключается через секунду после\n"
+    "                        того, как записанное отключено\n"
+    "      series-faulty=K   устройство K серии неисправно: бит памяти программ\n"
+    "                        не принимает записанное, проверка не проходит\n"
     "      show-state        после прогона (успешного или нет) показать, что хранит\n"
     "                        микросхема: строки «состояние: …» (сигнатура, fuse, fuse high,\n"
     "                        lock, совпадение памяти программ и EEPROM с образами)\n"
@@ -83,6 +90,18 @@ constexpr const char* kProgramUsageHead =
     "                      завершает команду до программирования)\n"
     "  --write-stand-in    на реальном порту записывать встроенную программу-заглушку\n"
     "                      без вопроса (иначе ответ по умолчанию: не записывать)\n"
+    "  --series NAME=ОТ..ДО\n"
+    "                      серия устройств из одного документа: параметр NAME (число,\n"
+    "                      например адрес модуля) получает у каждого следующего\n"
+    "                      устройства следующее значение. Все значения проверяются до\n"
+    "                      первого устройства; затем программа ждёт, пока ответит\n"
+    "                      устройство (проверка раз в полсекунды), записывает его, ждёт,\n"
+    "                      пока его отключат, и так далее; в конце таблица: значение,\n"
+    "                      результат, время, сигнатура. Ctrl+C заканчивает серию после\n"
+    "                      устройства на кабеле, второй Ctrl+C прерывает сразу\n"
+    "  --on-failure stop|skip\n"
+    "                      при отказе устройства остановить серию (stop, по умолчанию)\n"
+    "                      или отметить его и перейти к следующему значению (skip)\n"
     "\n"
     "Файл трассы записывается целиком за один шаг и не может быть самим документом; если\n"
     "его нельзя записать, программирование не начинается.\n";
@@ -351,6 +370,19 @@ void WarnOfFaultsNotMet(const std::string& port_option, const TDevices& model) {
               << " этого не читает, исход не изменится: " << Joined(idle) << "\n";
 }
 
+// A series of devices on the bound port, with the terminal's displays.
+int RunSeriesOnTerminal(EditorSession& session, std::uint16_t port, bool write_stand_in,
+                        const SeriesCall& call) {
+    ProgramMessages messages(write_stand_in);
+    TerminalFrontEnd front_end;
+    if (::isatty(STDERR_FILENO)) {
+        TerminalProgress progress;
+        return RunSeriesOnBoundPort(session, port, call, progress, messages, front_end);
+    }
+    LogProgress progress;
+    return RunSeriesOnBoundPort(session, port, call, progress, messages, front_end);
+}
+
 // The run itself, with the port library already bound.
 int RunOnBoundPort(Session& session, std::uint16_t port, bool write_stand_in,
                    std::optional<config::PendingFile>& trace_file) {
@@ -415,8 +447,12 @@ int ListCablePorts() {
 }  // namespace
 
 int RunProgram(const std::vector<std::string>& raw) {
-    Arguments args(raw, {"--new", "--port", "--trace", "--sck"}, {"--write-stand-in"}, {"--set"});
+    Arguments args(raw, {"--new", "--port", "--trace", "--sck", "--series", "--on-failure"},
+                   {"--write-stand-in"}, {"--set"});
     if (!args.ok()) return UsageError("program: " + args.error());
+    int series_error = kExitOk;
+    const std::optional<SeriesCall> series = SeriesCallOf(args, &series_error);
+    if (series_error != kExitOk) return series_error;
     std::optional<double> sck_phase;
     if (const auto sck_text = args.value("--sck")) {
         std::string error;
@@ -453,6 +489,10 @@ int RunProgram(const std::vector<std::string>& raw) {
     Session* session = edited->document.get();
     if (trace_file && !ReserveTraceRoom(*trace_file, *session->model)) return kExitFailed;
     const bool write_stand_in = args.has("--write-stand-in");
+    const auto run = [&] {
+        return series ? RunSeriesOnTerminal(*edited, port, write_stand_in, *series)
+                      : RunOnBoundPort(*session, port, write_stand_in, trace_file);
+    };
 
     if (simulated) {
         std::string error;
@@ -461,12 +501,14 @@ int RunProgram(const std::vector<std::string>& raw) {
         WarnOfFaultsNotMet(*port_text, *session->model);
         SetPortFreeWaitDone(true);  // nobody else uses a simulated port
         auto bench = MakeBench(*setup, *session->model);
-        const int code = RunOnBoundPort(*session, port, write_stand_in, trace_file);
+        const int code = run();
         // Said where the chip holds the link to its timing (a clock given), not on every run.
-        if (setup->chip && setup->faults.enforce_timing) ReportChipTiming(bench->Chip());
-        if (setup->chip && setup->show_state) {
-            for (const std::string& line : ChipStateLines(
-                     bench->Chip(), session->model->FirmwareImage, session->model->EepromImage)) {
+        // After a series the socket may be empty.
+        SimulatedChip* chip = bench->Cable().Chip();
+        if (chip && setup->faults.enforce_timing) ReportChipTiming(*chip);
+        if (chip && setup->show_state) {
+            for (const std::string& line : ChipStateLines(*chip, session->model->FirmwareImage,
+                                                          session->model->EepromImage)) {
                 std::cout << line << "\n";
             }
         }
@@ -486,7 +528,7 @@ int RunProgram(const std::vector<std::string>& raw) {
             return kExitFailed;
         }
     }
-    const int code = RunOnBoundPort(*session, port, write_stand_in, trace_file);
+    const int code = run();
     UnloadPortLibrary();
     return code;
 }

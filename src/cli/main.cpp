@@ -37,6 +37,8 @@ void Usage(std::ostream& out) {
            "  program (FILE | --new MODEL) --port sim[:ОПЦИИ] | N [--sck МКС] [--trace FILE]\n"
            "                                               программирование устройства\n"
            "                                               (опции: program --help)\n"
+           "  program (FILE | --new MODEL) --port ПОРТ --series NAME=ОТ..ДО\n"
+           "          [--on-failure stop|skip]             серия устройств из одного документа\n"
            "  probe (FILE | --new MODEL) --port ПОРТ [--sck МКС]\n"
            "                                               проверка микросхемы без записи:\n"
            "                                               сигнатура, fuse, lock, скорость\n"

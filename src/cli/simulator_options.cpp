@@ -5,6 +5,7 @@
 
 #include "cli_support.hpp"
 #include "devices/chip_of_model.hpp"
+#include "hardware/device_series.hpp"
 #include "hardware/sim/programmed_chip.hpp"
 
 namespace vertanum::cli {
@@ -151,11 +152,24 @@ std::optional<SimulatorSetup> ParseSimulator(const std::string& port_option, con
             setup.programmed = true;
         } else if (key == "show-state" && !has_value) {
             setup.show_state = true;
+        } else if (key == "series" && has_value && Number(value) && *Number(value) >= 1 &&
+                   *Number(value) <= kSeriesLargest) {
+            setup.series = static_cast<std::uint32_t>(*Number(value));
+        } else if (key == "series-faulty" && has_value && Number(value) && *Number(value) >= 1) {
+            setup.series_faulty = static_cast<std::uint32_t>(*Number(value));
         } else {
             error = "неизвестная или неполная опция имитации: " + ShownValue(option) +
                     " (список: vertanum-cli program --help)";
             return std::nullopt;
         }
+    }
+    if (setup.series_faulty && (!setup.series || *setup.series_faulty > *setup.series)) {
+        error = "series-faulty=K называет одно из устройств series=N (1..N)";
+        return std::nullopt;
+    }
+    if (setup.series && (setup.programmed || !setup.chip)) {
+        error = "series=N подаёт новые микросхемы модели: не вместе с state=programmed, chip=none";
+        return std::nullopt;
     }
     return setup;
 }
@@ -165,7 +179,21 @@ std::unique_ptr<SimulationSession> MakeBench(const SimulatorSetup& setup, TDevic
         return std::make_unique<SimulationSession>(ChipLeftByRun(model, *setup.chip), setup.faults,
                                                    setup.cable);
     }
-    return std::make_unique<SimulationSession>(setup.chip, setup.faults, setup.cable);
+    auto bench = std::make_unique<SimulationSession>(setup.chip, setup.faults, setup.cable);
+    if (setup.series && setup.chip) {
+        SeriesPresentation presentation;
+        presentation.devices = *setup.series;
+        presentation.faulty = setup.series_faulty;
+        presentation.faulty_faults = setup.faults;
+        std::string error;
+        // The first program byte will not take the image's level: the run fails its verify.
+        if (auto stuck = StuckAgainstImage(ChipMemory::Flash, "0", model.FirmwareImage, error)) {
+            presentation.faulty_faults.stuck_bits.push_back(*stuck);
+        }
+        bench->Cable().PresentSeries(
+            std::make_unique<SimulatedSeries>(*setup.chip, setup.faults, presentation));
+    }
+    return bench;
 }
 
 }  // namespace vertanum::cli

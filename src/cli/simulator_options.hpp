@@ -21,6 +21,10 @@ struct SimulatorSetup {
     bool programmed = false;
     // What the chip holds is told after the run, however it ended.
     bool show_state = false;
+    // Devices handed over one after another, each a fresh chip, and the one (1-based) whose
+    // program memory keeps a bit against the image.
+    std::optional<std::uint32_t> series;
+    std::optional<std::uint32_t> series_faulty;
 };
 
 // A bit stuck at the level that the image does not have there, so the fault shows.
@@ -35,7 +39,8 @@ std::optional<SimulatorSetup> ParseSimulator(const std::string& port_option, con
                                              std::string& error);
 
 // The simulated bench `setup` describes, bound as the port library: with `programmed`, the
-// model's own sequence has run on its chip first.
+// model's own sequence has run on its chip first; with `series`, the socket hands over that many
+// devices in turn.
 std::unique_ptr<hardware::SimulationSession> MakeBench(const SimulatorSetup& setup,
                                                        TDevices& model);
 
