@@ -20,7 +20,7 @@ struct CommandEnabling {
     bool close = false;    // mnuClose, btnClose
     bool save_as = false;  // mnuSaveAs
     bool save = false;     // mnuSave, btnSave
-    bool start = false;    // mnuStart, btnStart, mnuProbe: a document and a cable
+    bool start = false;    // mnuStart, btnStart, mnuProbe, mnuSeries: a document and a cable
     bool report = false;   // mnuReport, btnReport: a document, cable or not
     bool undo = false;     // mnuUndo
     bool redo = false;     // mnuRedo

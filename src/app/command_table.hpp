@@ -20,6 +20,7 @@ enum class Command {
     Exit,
     Start,
     Probe,
+    Series,
     Lpt,
     Sck,
     About,

@@ -128,6 +128,7 @@ void TfrmMain::RunCommand(const std::string& name) {
     }
     if (name == "mnuStart" || name == "btnStart") devProgramming(IsOpened(), lpt_port_number_);
     if (name == "mnuProbe") ProbeChip(IsOpened(), lpt_port_number_);
+    if (name == "mnuSeries") ProgramSeries(IsOpened(), lpt_port_number_);
     if (name == "mnuLPT" || name == "btnLPT") LPTSetting();
     if (name == "mnuSck") SckSetting();
     if (name == "mnuAbout" || name == "btnAbout") ShowAbout();
@@ -144,6 +145,7 @@ RunningActivity TfrmMain::ActivityOf(const std::string& command) {
         return {"Идёт программирование", "после программирования"};
     }
     if (command == "mnuProbe") return {"Идёт проверка микросхемы", "после проверки микросхемы"};
+    if (command == "mnuSeries") return {"Идёт серия устройств", "после серии устройств"};
     if (command == "mnuNew" || command == "btnNew" || command == "mnuOpen" ||
         command == "btnOpen") {
         return {"Идёт загрузка документа", "после загрузки документа"};
@@ -250,7 +252,7 @@ void TfrmMain::MenuButtonEn() {
         action->setStatusTip(why.isEmpty() ? hint : QString::fromUtf8(in_short));
         action->setToolTip(why.isEmpty() ? hint : hint + ". " + why);
     };
-    for (const char* name : {"mnuStart", "btnStart", "mnuProbe"}) {
+    for (const char* name : {"mnuStart", "btnStart", "mnuProbe", "mnuSeries"}) {
         say_why(name, enabling.start, StartUnavailableReason(state), StartUnavailableShort(state));
     }
     for (const char* name : {"mnuReport", "btnReport"}) {
@@ -270,6 +272,10 @@ void TfrmMain::devProgramming(int, int) {
 
 void TfrmMain::ProbeChip(int, int) {
     NotAvailableYet("Проверить микросхему");
+}
+
+void TfrmMain::ProgramSeries(int, int) {
+    NotAvailableYet("Серия");
 }
 
 void TfrmMain::LPTSetting() {

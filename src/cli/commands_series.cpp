@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <iostream>
@@ -65,11 +64,7 @@ class StopOnInterrupt {
 };
 
 void TellDevice(const SeriesDevice& device, std::size_t count, const std::string& row_name) {
-    std::cout << "Устройство " << device.number << " из " << count << " (" << ShownValue(row_name)
-              << "=" << device.value << "): " << SeriesOutcomeText(device.outcome) << ", "
-              << FormatElapsed(device.duration_ms);
-    if (!device.signature.empty()) std::cout << ", сигнатура " << device.signature;
-    std::cout << std::endl;
+    std::cout << SeriesDeviceLine(device, count, row_name) << std::endl;
     if (device.outcome != RunOutcome::Success && !device.message.empty()) {
         std::string lines = MessageLines(device.message);
         for (std::size_t at = lines.find('\n'); at != std::string::npos;
@@ -85,28 +80,13 @@ void TellDevice(const SeriesDevice& device, std::size_t count, const std::string
 void TellSimulatedDevices(EditorSession& session, const std::string& row_name) {
     auto* cable = dynamic_cast<SimulatedCable*>(BoundPortBackend());
     if (cable == nullptr || cable->Series() == nullptr) return;
-    TDevices& model = session.Model();
-    const auto firmware = model.FirmwareImage;
-    const auto eeprom = model.EepromImage;
-    const bool modified = model.Modified;
     const auto& devices = cable->Series()->Devices();
     for (std::size_t i = 0; i < devices.size(); ++i) {
-        const SimulatedChip& chip = *devices[i];
-        std::copy_n(chip.Flash().begin(), std::min(firmware.size(), chip.Flash().size()),
-                    model.FirmwareImage.begin());
-        std::copy_n(chip.Eeprom().begin(), std::min(eeprom.size(), chip.Eeprom().size()),
-                    model.EepromImage.begin());
-        session.editor->ShowRestoredImages(model);
-        session.RunPendingRules();
-        const Row* row = session.Rows().Find(row_name);
+        const std::string value =
+            SeriesValueInChip(*session.editor, session.Model(), *devices[i], row_name);
         std::cout << "имитация: устройство " << i + 1 << " хранит " << ShownValue(row_name) << "="
-                  << (row ? ShownValue(row->Value()) : std::string("?")) << "\n";
+                  << ShownValue(value) << "\n";
     }
-    model.FirmwareImage = firmware;
-    model.EepromImage = eeprom;
-    session.editor->ShowRestoredImages(model);
-    session.RunPendingRules();
-    model.Modified = modified;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "help/help_window.hpp"
 #include "report/report_preview.hpp"
 #include "report/report_table.hpp"
+#include "series/series_dialog.hpp"
 #include "startup/window_state.hpp"
 #include "window_placement.hpp"
 
@@ -265,6 +266,32 @@ void DesktopWindow::ProbeChip(int position, int port) {
     if (port == 0) return;
     const hardware::ScopedSckPhase phase(LoadSckPhase(settings_.File()));
     ProbeChipOnPort(*model, static_cast<std::uint16_t>(port), Progress(), messages_);
+}
+
+void DesktopWindow::ProgramSeries(int position, int port) {
+    TDevices* model = Registry().At(position);
+    TInsDevices* editor = Editors().At(position);
+    if (!model || !editor || !editor->Rows()) return;
+    port = PortForCable(model, port);
+    if (port == 0) return;
+    const hardware::ScopedSckPhase phase(LoadSckPhase(settings_.File()));
+    // The series gives the document each device's value and puts it back at the end: nobody
+    // edits it meanwhile.
+    const QPointer<PropertyGrid> grid = insMain();
+    if (grid) grid->setEnabled(false);
+    const auto restore = qScopeGuard([grid] {
+        if (grid) grid->setEnabled(true);
+    });
+    SeriesTools tools;
+    tools.editor = editor;
+    tools.model = model;
+    tools.port = static_cast<std::uint16_t>(port);
+    tools.progress = &Progress();
+    tools.messages = &messages_;
+    tools.front_end = front_end_.get();
+    SeriesDialog dialog(std::move(tools), this);
+    if (options_.answer_series_dialog && options_.answer_series_dialog(dialog)) return;
+    dialog.exec();
 }
 
 void DesktopWindow::SckSetting() {

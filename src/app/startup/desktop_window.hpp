@@ -21,6 +21,7 @@ class Clock;
 namespace vertanum::app {
 
 class SckDialog;
+class SeriesDialog;
 class TfrmSelectPort;
 class WindowProgrammingFrontEnd;
 
@@ -53,6 +54,8 @@ struct DesktopOptions {
     std::function<void(QDialog&)> answer_preview;
     // The SCK dialog's answer for tests, as answer_port_dialog.
     std::function<bool(SckDialog&)> answer_sck_dialog;
+    // The series dialog for tests, as answer_port_dialog.
+    std::function<bool(SeriesDialog&)> answer_series_dialog;
 };
 
 // A window on the simulated cable that leaves the user's things alone: its settings and manual
@@ -77,6 +80,7 @@ class DesktopWindow : public TfrmMain {
     // The commands, public so that they can be run as the dispatcher runs them.
     void devProgramming(int position, int port) override;
     void ProbeChip(int position, int port) override;
+    void ProgramSeries(int position, int port) override;
     void LPTSetting() override;
     void SckSetting() override;
     void ShowAbout() override;

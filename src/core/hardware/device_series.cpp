@@ -319,6 +319,20 @@ std::string CheckSeriesValues(TInsDevices& editor, TDevices& model, const Series
     return {};
 }
 
+std::string SeriesValueInChip(TInsDevices& editor, TDevices& model, const SimulatedChip& chip,
+                              const std::string& row_name) {
+    if (editor.Rows() == nullptr) return "?";
+    const KeptDocument kept(editor, model);
+    std::copy_n(chip.Flash().begin(), std::min(model.FirmwareImage.size(), chip.Flash().size()),
+                model.FirmwareImage.begin());
+    std::copy_n(chip.Eeprom().begin(), std::min(model.EepromImage.size(), chip.Eeprom().size()),
+                model.EepromImage.begin());
+    editor.ShowRestoredImages(model);
+    RunArmedRules(editor);
+    const Row* row = editor.Rows()->Find(row_name);
+    return row ? row->Value() : "?";
+}
+
 std::string ConnectDeviceStatus(std::size_t number, std::size_t count) {
     return "Подключите устройство " + std::to_string(number) + " из " + std::to_string(count);
 }
@@ -339,6 +353,16 @@ std::string SeriesOutcomeText(RunOutcome outcome) {
             return "прервано";
     }
     return "отказ";
+}
+
+std::string SeriesDeviceLine(const SeriesDevice& device, std::size_t count,
+                             const std::string& row_name) {
+    std::string line = "Устройство " + std::to_string(device.number) + " из " +
+                       std::to_string(count) + " (" + text::ShownValue(row_name) + "=" +
+                       device.value + "): " + SeriesOutcomeText(device.outcome) + ", " +
+                       FormatElapsed(device.duration_ms);
+    if (!device.signature.empty()) line += ", сигнатура " + device.signature;
+    return line;
 }
 
 std::string SeriesSummaryText(const SeriesResult& result) {

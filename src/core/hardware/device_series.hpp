@@ -14,6 +14,7 @@
 #include "hardware/programming_run.hpp"
 #include "hardware/run_record.hpp"
 #include "hardware/sim/simulated_chip.hpp"
+#include "hardware/sim/simulated_series.hpp"
 
 namespace vertanum::hardware {
 
@@ -94,12 +95,21 @@ struct SeriesRequest {
 // is left as it was. The first refusal, ready to show, or empty when all are taken.
 std::string CheckSeriesValues(TInsDevices& editor, TDevices& model, const SeriesPlan& plan);
 
+// The value of the row `row_name` that a simulated device holds, read from its chip as the
+// document reads its images; the document is left as it was. "?" for a row the map lacks.
+std::string SeriesValueInChip(TInsDevices& editor, TDevices& model, const SimulatedChip& chip,
+                              const std::string& row_name);
+
 // The status while a device is awaited: "Подключите устройство 3 из 16".
 std::string ConnectDeviceStatus(std::size_t number, std::size_t count);
 // The status while a done device is awaited out: "Отключите устройство 3 из 16".
 std::string RemoveDeviceStatus(std::size_t number, std::size_t count);
 // The word for a device's outcome in the table.
 std::string SeriesOutcomeText(RunOutcome outcome);
+// One device done, for the list that fills as the series goes:
+// "Устройство 3 из 16 (Addr=3): записано, 00:10, сигнатура 1E 93 07".
+std::string SeriesDeviceLine(const SeriesDevice& device, std::size_t count,
+                             const std::string& row_name);
 // The end of the table: how many were written, and why the series ended.
 std::string SeriesSummaryText(const SeriesResult& result);
 // The table: a header line, then value, result, time ("nn:ss") and signature of each device.
