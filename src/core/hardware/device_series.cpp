@@ -83,7 +83,8 @@ class DeviceRunMessages : public Messages {
     std::string last_text;
 };
 
-// The window's (or terminal's) own front end for each run, with the series listening in.
+// The window's (or terminal's) own front end for each run, with the series listening in. What a
+// simulated chip holds stays out of the device's line: the list shows outcomes, not chip dumps.
 class DeviceFrontEnd : public ProgrammingFrontEnd {
   public:
     DeviceFrontEnd(ProgrammingFrontEnd& inner, const SeriesHooks& hooks)
