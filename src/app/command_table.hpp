@@ -20,6 +20,7 @@ enum class Command {
     Exit,
     Start,
     Probe,
+    Journal,
     Lpt,
     Sck,
     About,

@@ -160,6 +160,7 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     // that they are not available; DesktopWindow, with the work environment, supplies them.
     virtual void devProgramming(int position, int port);
     virtual void ProbeChip(int position, int port);
+    virtual void ShowJournal();
     virtual void LPTSetting();
     virtual void SckSetting();
     virtual void ShowAbout();

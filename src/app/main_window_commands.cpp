@@ -128,6 +128,7 @@ void TfrmMain::RunCommand(const std::string& name) {
     }
     if (name == "mnuStart" || name == "btnStart") devProgramming(IsOpened(), lpt_port_number_);
     if (name == "mnuProbe") ProbeChip(IsOpened(), lpt_port_number_);
+    if (name == "mnuJournal") ShowJournal();
     if (name == "mnuLPT" || name == "btnLPT") LPTSetting();
     if (name == "mnuSck") SckSetting();
     if (name == "mnuAbout" || name == "btnAbout") ShowAbout();
@@ -270,6 +271,10 @@ void TfrmMain::devProgramming(int, int) {
 
 void TfrmMain::ProbeChip(int, int) {
     NotAvailableYet("Проверить микросхему");
+}
+
+void TfrmMain::ShowJournal() {
+    NotAvailableYet("Журнал");
 }
 
 void TfrmMain::LPTSetting() {

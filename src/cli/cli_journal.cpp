@@ -8,11 +8,11 @@
 namespace vertanum::cli {
 
 bool KeepInJournal(const hardware::RunRecord& record, const std::string& document_path) {
-    journal::ProgrammingJournal journal(journal::ProgrammingJournal::DefaultPath());
     std::string error;
-    if (journal.Add(journal::EntryOfRun(record, document_path), &error)) return true;
+    if (journal::KeepRun(record, document_path, &error)) return true;
     std::cerr << "внимание: программирование не записано в журнал "
-              << text::ShownPath(journal.Path()) << ": " << error << "\n";
+              << text::ShownPath(journal::ProgrammingJournal::DefaultPath()) << ": " << error
+              << "\n";
     return false;
 }
 

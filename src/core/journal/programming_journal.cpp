@@ -367,4 +367,10 @@ std::optional<std::vector<JournalEntry>> ProgrammingJournal::Read(const JournalF
     return entries;
 }
 
+bool KeepRun(const hardware::RunRecord& record, const std::string& document_path,
+             std::string* error) {
+    return ProgrammingJournal(ProgrammingJournal::DefaultPath())
+        .Add(EntryOfRun(record, document_path), error);
+}
+
 }  // namespace vertanum::journal

@@ -48,4 +48,10 @@ class ProgrammingJournal {
     std::chrono::milliseconds wait_;
 };
 
+// Keeps a run that ended in the user's journal (ProgrammingJournal::DefaultPath), `document_path`
+// being the file its images came from (empty for a document never saved). False with the reason
+// when it could not; the run is not to be held or changed for that.
+bool KeepRun(const hardware::RunRecord& record, const std::string& document_path,
+             std::string* error);
+
 }  // namespace vertanum::journal
