@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -183,6 +182,7 @@ void TfrmJournal::Show(std::vector<journal::JournalEntry> entries) {
         const journal::JournalEntry& e = shown_[static_cast<std::size_t>(row)];
         for (int column = 0; column < static_cast<int>(Columns().size()); ++column) {
             auto* item = new QTableWidgetItem(Columns()[static_cast<std::size_t>(column)].text(e));
+            // The message column shows its first line; the whole message is in its tooltip.
             item->setToolTip(column == 4 ? Q(e.message) : item->text());
             table_->setItem(row, column, item);
         }
