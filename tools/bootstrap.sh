@@ -18,6 +18,7 @@ packages=(
     libftdi1-dev
     libusb-1.0-0-dev  # the USB cable's tests stand in for libusb below the real libftdi
     libgpiod2  # the GPIO cable's tests bind the real library the program loads at run time
+    libsqlite3-dev  # the programming journal
 )
 
 missing=()

@@ -19,6 +19,8 @@ constexpr std::string_view kProbeHint =
     "Прочитать сигнатуру и fuse-биты микросхемы, ничего не записывая";
 constexpr std::string_view kSeriesHint =
     "Программировать устройства одно за другим, каждое со следующим адресом";
+constexpr std::string_view kJournalHint =
+    "Все программирования: когда, какой прибор, каким документом и с каким результатом";
 constexpr std::string_view kLptHint = "Выбрать порт кабеля программирования";
 constexpr std::string_view kSckHint = "Задать скорость связи с микросхемой (полупериод SCK)";
 constexpr std::string_view kAboutHint = "Версия программы и новости";
@@ -52,6 +54,7 @@ const std::vector<MenuSpec>& MainMenu() {
              {Command::Start, "mnuStart", "&Старт", kStartHint, "Ctrl+P", "start"},
              {Command::Probe, "mnuProbe", "&Проверить микросхему", kProbeHint, "", "start"},
              {Command::Series, "mnuSeries", "С&ерия…", kSeriesHint, "", "start"},
+             {Command::Journal, "mnuJournal", "&Журнал…", kJournalHint, "", "report"},
          }},
         {"mnuSetting",
          "&Настройка",

@@ -21,6 +21,7 @@ enum class Command {
     Start,
     Probe,
     Series,
+    Journal,
     Lpt,
     Sck,
     About,

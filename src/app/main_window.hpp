@@ -161,6 +161,7 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     virtual void devProgramming(int position, int port);
     virtual void ProbeChip(int position, int port);
     virtual void ProgramSeries(int position, int port);
+    virtual void ShowJournal();
     virtual void LPTSetting();
     virtual void SckSetting();
     virtual void ShowAbout();

@@ -129,6 +129,7 @@ void TfrmMain::RunCommand(const std::string& name) {
     if (name == "mnuStart" || name == "btnStart") devProgramming(IsOpened(), lpt_port_number_);
     if (name == "mnuProbe") ProbeChip(IsOpened(), lpt_port_number_);
     if (name == "mnuSeries") ProgramSeries(IsOpened(), lpt_port_number_);
+    if (name == "mnuJournal") ShowJournal();
     if (name == "mnuLPT" || name == "btnLPT") LPTSetting();
     if (name == "mnuSck") SckSetting();
     if (name == "mnuAbout" || name == "btnAbout") ShowAbout();
@@ -276,6 +277,10 @@ void TfrmMain::ProbeChip(int, int) {
 
 void TfrmMain::ProgramSeries(int, int) {
     NotAvailableYet("Серия");
+}
+
+void TfrmMain::ShowJournal() {
+    NotAvailableYet("Журнал");
 }
 
 void TfrmMain::LPTSetting() {

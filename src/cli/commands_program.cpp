@@ -10,6 +10,7 @@
 
 #include "cli_commands.hpp"
 #include "cli_editing.hpp"
+#include "cli_journal.hpp"
 #include "cli_support.hpp"
 #include "commands_series.hpp"
 #include "config/safe_write.hpp"
@@ -320,7 +321,9 @@ class TerminalFrontEnd : public ProgrammingFrontEnd {
     void FlashMainWindow(FlashFlags) override {}
     void PlayWave(std::span<const std::uint8_t>) override {}
     void ShowElapsedTime(std::string_view text) override { elapsed = text; }
+    void RunEnded(const RunRecord& record) override { KeepInJournal(record, document_path); }
     std::string elapsed;
+    std::string document_path;
 };
 
 // A trace line per byte sent or received and per pin change: what the longest sequence (write,
@@ -375,6 +378,7 @@ int RunSeriesOnTerminal(EditorSession& session, std::uint16_t port, bool write_s
                         const SeriesCall& call) {
     ProgramMessages messages(write_stand_in);
     TerminalFrontEnd front_end;
+    if (session.model->HasFile()) front_end.document_path = session.model->FileName;
     if (::isatty(STDERR_FILENO)) {
         TerminalProgress progress;
         return RunSeriesOnBoundPort(session, port, call, progress, messages, front_end);
@@ -397,6 +401,7 @@ int RunOnBoundPort(Session& session, std::uint16_t port, bool write_stand_in,
     if (trace_file) tracing.emplace(trace);
     ProgramMessages messages(write_stand_in);
     TerminalFrontEnd front_end;
+    if (session.model->HasFile()) front_end.document_path = session.model->FileName;
     std::int32_t result = -1;
     if (::isatty(STDERR_FILENO)) {
         TerminalProgress progress;

@@ -121,10 +121,6 @@ std::optional<SeriesCall> SeriesCallOf(const Arguments& args, int* exit_code) {
     return call;
 }
 
-void RecordSeriesDevice(const RunRecord& record) {
-    (void)record;
-}
-
 int RunSeriesOnBoundPort(EditorSession& session, std::uint16_t port, const SeriesCall& call,
                          ProgressDisplay& progress, Messages& messages,
                          ProgrammingFrontEnd& front_end) {
@@ -142,7 +138,6 @@ int RunSeriesOnBoundPort(EditorSession& session, std::uint16_t port, const Serie
     request.plan = call.plan;
     request.on_failure = call.on_failure;
     SeriesHooks hooks;
-    hooks.record = RecordSeriesDevice;
     hooks.device_done = [&](const SeriesDevice& device) {
         TellDevice(device, call.plan.Count(), call.plan.row_name);
     };

@@ -18,10 +18,6 @@ struct SeriesCall {
 // nothing, with its exit code in `exit_code`.
 std::optional<SeriesCall> SeriesCallOf(const Arguments& args, int* exit_code);
 
-// Every device's record, handed on as each device's run ends: where the programming journal
-// takes them.
-void RecordSeriesDevice(const hardware::RunRecord& record);
-
 // The series on the bound port: each device's line as it is done, then the table and the summary
 // on stdout. The first Ctrl+C ends it after the device on the cable, a second one at once (the
 // cable given back as on any interrupt). 0 when every device was written, 1 otherwise.

@@ -44,6 +44,8 @@ void Usage(std::ostream& out) {
            "                                               сигнатура, fuse, lock, скорость\n"
            "  cable-test --port ПОРТ [--chip avr|at89s53]  проверка кабеля без записи в\n"
            "                                               микросхему\n"
+           "  journal [--since ДАТА] [--model MODEL] [--json|--csv]\n"
+           "                                               журнал программирования\n"
            "\n"
            "show, dump, report, export-hex и program принимают [--set NAME=VALUE]…: правки\n"
            "по порядку, как в таблице параметров, без сохранения файла; отклонённая правка\n"

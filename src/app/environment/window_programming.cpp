@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "journal/programming_journal.hpp"
 #include "sound/end_sound.hpp"
+#include "text/shown_text.hpp"
 
 namespace vertanum::app {
 
@@ -43,6 +45,20 @@ void WindowProgrammingFrontEnd::ShowElapsedTime(std::string_view text) {
         elapsed_panel_->setText(
             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     }
+}
+
+void WindowProgrammingFrontEnd::RunEnded(const hardware::RunRecord& record) {
+    std::string error;
+    if (journal::KeepRun(record, document_path_, &error) || !journal_messages_) return;
+    journal_messages_->Show({MessageIcon::Warning,
+                             "Программирование не записано в журнал: " + error + ".\rЖурнал: " +
+                                 text::ShownPath(journal::ProgrammingJournal::DefaultPath()),
+                             MessageButtons::Ok, MessageAnswer::Ok});
+}
+
+void WindowProgrammingFrontEnd::SetJournalling(std::string document_path, Messages* messages) {
+    document_path_ = std::move(document_path);
+    journal_messages_ = messages;
 }
 
 void WindowProgrammingFrontEnd::BeginRun() {

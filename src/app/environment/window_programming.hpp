@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "framework/messages.hpp"
 #include "hardware/programming_run.hpp"
 
 class QLabel;
@@ -26,6 +27,12 @@ class WindowProgrammingFrontEnd : public hardware::ProgrammingFrontEnd {
     void ShowElapsedTime(std::string_view text) override;
     // The trainer's run says what it left in the simulated chip.
     bool TellsSimulatedChipState() const override { return hardware::PortIsSimulated(); }
+    // Every run is kept in the programming journal; one that cannot be kept is said in one box
+    // after the run's own message, which stays as it was.
+    void RunEnded(const hardware::RunRecord& record) override;
+    // The file the next run's images come from (empty: never saved), and where the journal's
+    // failures are told.
+    void SetJournalling(std::string document_path, Messages* messages);
 
     // The run starts: the panel counts its time from "00:00", once a second.
     void BeginRun();
@@ -46,6 +53,8 @@ class WindowProgrammingFrontEnd : public hardware::ProgrammingFrontEnd {
     QElapsedTimer since_start_;
     QString before_run_;
     bool run_timed_ = false;
+    std::string document_path_;
+    Messages* journal_messages_ = nullptr;
 };
 
 }  // namespace vertanum::app

@@ -25,6 +25,8 @@
 #include "hardware/port_access.hpp"
 #include "hardware/spi.hpp"
 #include "help/help_window.hpp"
+#include "journal/journal_dialog.hpp"
+#include "journal/programming_journal.hpp"
 #include "report/report_preview.hpp"
 #include "report/report_table.hpp"
 #include "series/series_dialog.hpp"
@@ -294,6 +296,16 @@ void DesktopWindow::ProgramSeries(int position, int port) {
     dialog.exec();
 }
 
+void DesktopWindow::ShowJournal() {
+    TfrmJournal dialog(journal::ProgrammingJournal::DefaultPath(), this);
+    FitIntoScreen(dialog, this);
+    if (options_.answer_journal) {
+        options_.answer_journal(dialog);
+        return;
+    }
+    dialog.exec();
+}
+
 void DesktopWindow::SckSetting() {
     AskSckPhase(this, settings_.File(), messages_, options_.answer_sck_dialog);
     ShowSckSetting();
@@ -321,6 +333,7 @@ void DesktopWindow::devProgramming(int position, int port) {
     RunMessages run_messages(messages_, *model, stand_in, simulated);
     // The time panel counts this run from zero while it goes. A run that can be stopped offers
     // its stop here, for its length: StatusDisplay().OfferStop(...), withdrawn when it returns.
+    front_end_->SetJournalling(model->HasFile() ? model->FileName : std::string(), &messages_);
     front_end_->BeginRun();
     const auto end_run = qScopeGuard([this] {
         front_end_->EndRun();

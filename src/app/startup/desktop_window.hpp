@@ -52,6 +52,8 @@ struct DesktopOptions {
     std::function<bool(TfrmSelectPort&)> answer_port_dialog;
     // The preview for tests: called instead of showing it modally.
     std::function<void(QDialog&)> answer_preview;
+    // The journal's window for tests: called instead of showing it modally.
+    std::function<void(QDialog&)> answer_journal;
     // The SCK dialog's answer for tests, as answer_port_dialog.
     std::function<bool(SckDialog&)> answer_sck_dialog;
     // The series dialog for tests, as answer_port_dialog.
@@ -81,6 +83,7 @@ class DesktopWindow : public TfrmMain {
     void devProgramming(int position, int port) override;
     void ProbeChip(int position, int port) override;
     void ProgramSeries(int position, int port) override;
+    void ShowJournal() override;
     void LPTSetting() override;
     void SckSetting() override;
     void ShowAbout() override;

@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "journal/programming_journal.hpp"
 #include "support/run_cli.hpp"
+#include "support/scoped_environment.hpp"
+#include "support/temp_folder.hpp"
 
 using vertanum::testing::CliResult;
 using vertanum::testing::RunCli;
@@ -51,6 +55,36 @@ TEST(CliSeries, SixteenDevicesEachWithItsOwnAddressAndTheFaultyOneSkipped) {
     EXPECT_NE(r.out.find("Серия завершена: записано 15 из 16, отказов 1.\n"), std::string::npos);
     EXPECT_NE(r.err.find("Подключите устройство 16 из 16"), std::string::npos);
     EXPECT_NE(r.err.find("Отключите устройство 15 из 16"), std::string::npos);
+}
+
+// Each device of a series is a run of its own in the journal: its document, its outcome and
+// the images it got, which differ by the address alone.
+TEST(CliSeries, EveryDeviceOfASeriesIsKeptInTheJournal) {
+    vertanum::testing::TempFolder dir;
+    vertanum::testing::ScopedEnvironment data("XDG_DATA_HOME", dir.Path("data").c_str());
+    const std::string document = dir.Path("site.qcf");
+    ASSERT_EQ(RunCli({"new", "DORIMEN", "-o", document}).exit_code, 0);
+    const CliResult r = RunCli({"program", document, "--port", "sim:series=16,series-faulty=5",
+                                "--series", "Addr=1..16", "--on-failure", "skip"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    std::string error;
+    const auto entries =
+        vertanum::journal::ProgrammingJournal(dir.Path("data/vertanum/journal.sqlite3"))
+            .Read({}, &error);
+    ASSERT_TRUE(entries) << error;
+    ASSERT_EQ(entries->size(), 16u);
+    std::set<std::string> eeproms;
+    int failures = 0;
+    for (const auto& entry : *entries) {
+        EXPECT_EQ(entry.model_name, "DORIMEN");
+        EXPECT_EQ(entry.document_path, document);
+        EXPECT_TRUE(entry.simulated);
+        if (entry.result == "failure") ++failures;
+        eeproms.insert(entry.eeprom_sha256);
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ((*entries)[4].result, "failure");
+    EXPECT_EQ(eeproms.size(), 16u);
 }
 
 TEST(CliSeries, AllWrittenIsSuccessAndAFailureStopsTheSeries) {
