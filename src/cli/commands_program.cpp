@@ -378,7 +378,7 @@ int RunSeriesOnTerminal(EditorSession& session, std::uint16_t port, bool write_s
                         const SeriesCall& call) {
     ProgramMessages messages(write_stand_in);
     TerminalFrontEnd front_end;
-    if (session.model->HasFile()) front_end.document_path = session.model->FileName;
+    if (session.Model().HasFile()) front_end.document_path = session.Model().FileName;
     if (::isatty(STDERR_FILENO)) {
         TerminalProgress progress;
         return RunSeriesOnBoundPort(session, port, call, progress, messages, front_end);

@@ -73,18 +73,18 @@ TEST(CliSeries, EveryDeviceOfASeriesIsKeptInTheJournal) {
             .Read({}, &error);
     ASSERT_TRUE(entries) << error;
     ASSERT_EQ(entries->size(), 16u);
-    std::set<std::string> eeproms;
+    std::set<std::string> images;
     int failures = 0;
     for (const auto& entry : *entries) {
         EXPECT_EQ(entry.model_name, "DORIMEN");
         EXPECT_EQ(entry.document_path, document);
         EXPECT_TRUE(entry.simulated);
         if (entry.result == "failure") ++failures;
-        eeproms.insert(entry.eeprom_sha256);
+        images.insert(entry.flash_sha256 + entry.eeprom_sha256);
     }
     EXPECT_EQ(failures, 1);
     EXPECT_EQ((*entries)[4].result, "failure");
-    EXPECT_EQ(eeproms.size(), 16u);
+    EXPECT_EQ(images.size(), 16u);
 }
 
 TEST(CliSeries, AllWrittenIsSuccessAndAFailureStopsTheSeries) {

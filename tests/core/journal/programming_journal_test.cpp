@@ -188,7 +188,8 @@ TEST(ProgrammingJournal, AnUnwritableJournalIsRefusedWithItsReason) {
         {"another user's folder",
          [](const TempFolder& d) {
              std::filesystem::create_directories(d.Path("vertanum"));
-             ::chown(d.Path("vertanum").c_str(), testing::kOtherUser, testing::kOtherUser);
+             ASSERT_EQ(
+                 ::chown(d.Path("vertanum").c_str(), testing::kOtherUser, testing::kOtherUser), 0);
          },
          "другому пользователю", true},
         {"a read-only folder",
