@@ -110,6 +110,9 @@ struct Output {
 bool OutputsAreSafe(const std::string& command, const std::optional<std::string>& document,
                     const std::vector<Output>& outputs);
 
+// `text` as a JSON string, quotes and escapes included.
+void AppendJsonString(std::string& out, const std::string& text);
+
 // Says on stderr why a file could not be written.
 void ReportFileError(const config::FileError& error);
 

@@ -23,6 +23,7 @@ const std::vector<Command>& Commands() {
         {"program", RunProgram, ProgramUsage()},
         {"probe", RunProbe, kProbeUsage},
         {"cable-test", RunCableTest, kCableTestUsage},
+        {"map", RunMap, kMapUsage},
     };
     return commands;
 }

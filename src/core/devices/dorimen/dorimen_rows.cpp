@@ -90,7 +90,12 @@ Node LoopTypes(const LoopTypeTable& types, std::initializer_list<int> loops) {
     return heading;
 }
 
-const rowmap::Codec kLoopType{RowKind::Pick, DecodeLoopType, ApplyLoopType};
-const rowmap::Codec kApollo{RowKind::Check, DecodeApollo, ApplyApollo, false};
+const rowmap::Codec kLoopType{
+    .name = "LoopType", .kind = RowKind::Pick, .decode = DecodeLoopType, .apply = ApplyLoopType};
+const rowmap::Codec kApollo{.name = "Apollo",
+                            .kind = RowKind::Check,
+                            .decode = DecodeApollo,
+                            .apply = ApplyApollo,
+                            .has_place = false};
 
 }  // namespace vertanum::dorimen

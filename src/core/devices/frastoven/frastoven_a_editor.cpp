@@ -46,7 +46,8 @@ bool ApplyPlace(const Node& node, const std::string& text, std::string& error_te
     return true;
 }
 
-const rowmap::Codec kPlace{RowKind::Pick, DecodePlace, ApplyPlace};
+const rowmap::Codec kPlace{
+    .name = "Place", .kind = RowKind::Pick, .decode = DecodePlace, .apply = ApplyPlace};
 
 // The items of every place: "Нет", then each loop of the network at the index it is stored as.
 // A place byte above 124 (0xFF from a file without the key) names no loop: it shows empty.

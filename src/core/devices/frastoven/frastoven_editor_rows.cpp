@@ -143,12 +143,27 @@ Node ConsoleTextRow(std::string name, std::string caption, std::size_t address, 
 
 }  // namespace
 
-const rowmap::Codec kCheckNumber{RowKind::Check, DecodeCheckNumber, ApplyCheckNumber};
-const rowmap::Codec kTimeItem{RowKind::Pick, DecodeItemAtByte, ApplyTimeItem};
-const rowmap::Codec kPanel{RowKind::Pick, DecodePanel, ApplyPanel};
-const rowmap::Codec kUpperLevel{RowKind::Pick, DecodeUpperLevel, ApplyUpperLevel};
-const rowmap::Codec kConsoleText{RowKind::Text, DecodeConsoleText, ApplyConsoleText};
-const rowmap::Codec kConsoleWord{RowKind::Pick, DecodeConsoleText, ApplyConsoleText};
+const rowmap::Codec kCheckNumber{.name = "CheckNumber",
+                                 .kind = RowKind::Check,
+                                 .decode = DecodeCheckNumber,
+                                 .apply = ApplyCheckNumber,
+                                 .on_bit = true};
+const rowmap::Codec kTimeItem{
+    .name = "TimeItem", .kind = RowKind::Pick, .decode = DecodeItemAtByte, .apply = ApplyTimeItem};
+const rowmap::Codec kPanel{
+    .name = "Panel", .kind = RowKind::Pick, .decode = DecodePanel, .apply = ApplyPanel};
+const rowmap::Codec kUpperLevel{.name = "UpperLevel",
+                                .kind = RowKind::Pick,
+                                .decode = DecodeUpperLevel,
+                                .apply = ApplyUpperLevel};
+const rowmap::Codec kConsoleText{.name = "ConsoleText",
+                                 .kind = RowKind::Text,
+                                 .decode = DecodeConsoleText,
+                                 .apply = ApplyConsoleText};
+const rowmap::Codec kConsoleWord{.name = "ConsoleWord",
+                                 .kind = RowKind::Pick,
+                                 .decode = DecodeConsoleText,
+                                 .apply = ApplyConsoleText};
 
 Node AddressRow() {
     return Value(rowmap::kAddress, "Addr", "Адрес прибора в системе", {kAddress},

@@ -42,7 +42,8 @@ bool ApplyRanged(const Node& node, const std::string& text, std::string& error_t
     return true;
 }
 
-const rowmap::Codec kRanged{RowKind::Pick, DecodeRanged, ApplyRanged};
+const rowmap::Codec kRanged{
+    .name = "Ranged", .kind = RowKind::Pick, .decode = DecodeRanged, .apply = ApplyRanged};
 
 Node Ranged(std::string name, std::string caption, std::size_t offset, const NumberRange& range) {
     Node row =

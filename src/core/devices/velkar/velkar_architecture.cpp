@@ -83,10 +83,24 @@ bool ApplyDevicePresent(const Node& node, const std::string& text, std::string&,
 
 }  // namespace
 
-const Codec kAddressOrAutonomous{RowKind::Pick, DecodeNetworkAddress, ApplyNetworkAddress};
-const Codec kNetworkMembership{RowKind::Pick, rowmap::DecodeBitItem, ApplyNetworkMode};
-const Codec kSegmentRole{RowKind::Pick, rowmap::DecodeBitItem, ApplySegmentRole};
-const Codec kDevicePresent{RowKind::Check, DecodeDevicePresent, ApplyDevicePresent};
+const Codec kAddressOrAutonomous{.name = "AddressOrAutonomous",
+                                 .kind = RowKind::Pick,
+                                 .decode = DecodeNetworkAddress,
+                                 .apply = ApplyNetworkAddress};
+const Codec kNetworkMembership{.name = "NetworkMembership",
+                               .kind = RowKind::Pick,
+                               .decode = rowmap::DecodeBitItem,
+                               .apply = ApplyNetworkMode,
+                               .on_bit = true};
+const Codec kSegmentRole{.name = "SegmentRole",
+                         .kind = RowKind::Pick,
+                         .decode = rowmap::DecodeBitItem,
+                         .apply = ApplySegmentRole,
+                         .on_bit = true};
+const Codec kDevicePresent{.name = "DevicePresent",
+                           .kind = RowKind::Check,
+                           .decode = DecodeDevicePresent,
+                           .apply = ApplyDevicePresent};
 
 std::string UpperCase(const std::string& text) {
     std::string upper;

@@ -82,14 +82,26 @@ bool ApplyReactionMinutes(const Node& node, const std::string& text, std::string
 }
 
 // The siren duration stored as it is.
-const Codec kSirenMinutes{RowKind::Pick, DecodeSirenMinutes, ApplySirenMinutes};
+const Codec kSirenMinutes{.name = "SirenMinutes",
+                          .kind = RowKind::Pick,
+                          .decode = DecodeSirenMinutes,
+                          .apply = ApplySirenMinutes};
 // The same on a panel that keeps the re-intrusion time added to it.
-const Codec kSirenKeepingReaction{RowKind::Pick, DecodeSirenMinutes, ApplySirenKeepingReaction};
+const Codec kSirenKeepingReaction{.name = "SirenKeepingReaction",
+                                  .kind = RowKind::Pick,
+                                  .decode = DecodeSirenMinutes,
+                                  .apply = ApplySirenKeepingReaction};
 // The re-intrusion time stored as it is, shown only while it is in the row's list.
-const Codec kReactionMinutes{RowKind::Pick, DecodeReactionMinutes, ApplyReactionMinutes};
+const Codec kReactionMinutes{.name = "ReactionMinutes",
+                             .kind = RowKind::Pick,
+                             .decode = DecodeReactionMinutes,
+                             .apply = ApplyReactionMinutes};
 // The re-intrusion time kept as the sum with the siren duration, shown as the difference while
 // that is 1 to 30.
-const Codec kReactionAfterSiren{RowKind::Pick, DecodeReactionAfterSiren, ApplyReactionAfterSiren};
+const Codec kReactionAfterSiren{.name = "ReactionAfterSiren",
+                                .kind = RowKind::Pick,
+                                .decode = DecodeReactionAfterSiren,
+                                .apply = ApplyReactionAfterSiren};
 
 Node ReactionRow(const Codec& codec, int last) {
     return Value(codec, "Povtor", kReintrusionCaption, {kReintrusion}, NumberItems(1, last));

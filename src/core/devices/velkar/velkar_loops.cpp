@@ -52,7 +52,8 @@ ItemList DelayItems() {
 
 }  // namespace
 
-const Codec kSeconds{RowKind::Pick, DecodeSeconds, ApplySeconds};
+const Codec kSeconds{
+    .name = "Seconds", .kind = RowKind::Pick, .decode = DecodeSeconds, .apply = ApplySeconds};
 
 Node LoopsHeading(int steps, std::vector<Node> groups) {
     Node loops = Heading("Parameters_an_train", "Параметры шлейфов", std::move(groups));

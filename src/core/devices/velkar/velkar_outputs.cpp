@@ -143,7 +143,11 @@ const FixedSetting kFixedBySpecialMode[3] = {
     {kDisarmingReactionStem, kSwitchOff},
 };
 
-const Codec kSpecialModeCheck{RowKind::Check, rowmap::kCheckBit.decode, rowmap::kCheckBit.apply};
+const Codec kSpecialModeCheck{.name = "SpecialModeCheck",
+                              .kind = RowKind::Check,
+                              .decode = rowmap::kCheckBit.decode,
+                              .apply = rowmap::kCheckBit.apply,
+                              .on_bit = true};
 
 Node OutputsHeading(std::vector<Node> children) {
     return Heading("Adjusting_the_executive_output", "Настройка исполнительных выходов",

@@ -36,7 +36,11 @@ bool ApplySharedFireMask(const Node& node, const std::string& text, std::string&
     return true;
 }
 
-const Codec kSharedFireMask{RowKind::Check, DecodeSharedFireMask, ApplySharedFireMask};
+const Codec kSharedFireMask{.name = "SharedFireMask",
+                            .kind = RowKind::Check,
+                            .decode = DecodeSharedFireMask,
+                            .apply = ApplySharedFireMask,
+                            .on_bit = true};
 
 struct PtOutput {
     const char* events_caption;

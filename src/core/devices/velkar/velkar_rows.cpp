@@ -57,9 +57,23 @@ std::uint8_t TrimmedByte(const std::string& text) {
     return static_cast<std::uint8_t>(TrimmedStrToInt(text));
 }
 
-const Codec kLoopPurpose{RowKind::Pick, DecodeBitItem, ApplyBitUnlessFirst};
-const Codec kByteUnlessFirst{RowKind::Pick, DecodeBitItem, ApplyByteUnlessFirst};
-const Codec kTrimmedNumber{RowKind::Pick, DecodeNumber, ApplyTrimmedNumber};
-const Codec kNoneOrNumber{RowKind::Pick, DecodeNoneOrNumber, ApplyNoneOrNumber};
+const Codec kLoopPurpose{.name = "LoopPurpose",
+                         .kind = RowKind::Pick,
+                         .decode = DecodeBitItem,
+                         .apply = ApplyBitUnlessFirst,
+                         .on_bit = true};
+const Codec kByteUnlessFirst{.name = "ByteUnlessFirst",
+                             .kind = RowKind::Pick,
+                             .decode = DecodeBitItem,
+                             .apply = ApplyByteUnlessFirst,
+                             .on_bit = true};
+const Codec kTrimmedNumber{.name = "TrimmedNumber",
+                           .kind = RowKind::Pick,
+                           .decode = DecodeNumber,
+                           .apply = ApplyTrimmedNumber};
+const Codec kNoneOrNumber{.name = "NoneOrNumber",
+                          .kind = RowKind::Pick,
+                          .decode = DecodeNoneOrNumber,
+                          .apply = ApplyNoneOrNumber};
 
 }  // namespace vertanum::velkar

@@ -34,6 +34,8 @@ struct Place {
 
 // How the text of a row and the bytes behind it correspond.
 struct Codec {
+    // What the map's glossary calls it.
+    const char* name = "";
     // The kind of row the builder makes: a pick row (list-only unless the node says otherwise),
     // a check row, a text row or a mask row.
     RowKind kind = RowKind::Pick;
@@ -45,6 +47,8 @@ struct Codec {
                   TDevices& model) = nullptr;
     // False for values kept outside the memories (a model's field, a fixed text).
     bool has_place = true;
+    // The value is the place's one bit (whatever else of the byte the codec writes).
+    bool on_bit = false;
 };
 
 // One row and the rows beneath it. A node without a codec is a heading.

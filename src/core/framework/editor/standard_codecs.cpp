@@ -87,15 +87,43 @@ bool ApplyNothing(const Node&, const std::string&, std::string&, TDevices&) {
 
 }  // namespace
 
-const Codec kNumber{RowKind::Pick, DecodeNumber, ApplyNumber};
-const Codec kNumberOneForZero{RowKind::Pick, DecodeNumberOneForZero, ApplyNumber};
-const Codec kItemAtByte{RowKind::Pick, DecodeItemAtByte, ApplyItemAtByte};
-const Codec kBitItem{RowKind::Pick, DecodeBitItem, ApplyBitItem};
-const Codec kByteItem{RowKind::Pick, DecodeBitItem, ApplyByteItem};
-const Codec kCheckBit{RowKind::Check, DecodeCheckBit, ApplyCheckBit};
-const Codec kAddress{RowKind::Pick, DecodeAddress, ApplyAddress};
-const Codec kFixed{RowKind::Pick, DecodeFixed, ApplyNothing, false};
-const Codec kBitUnlessFirst{RowKind::Pick, DecodeBitItem, ApplyBitUnlessFirst};
+const Codec kNumber{
+    .name = "Number", .kind = RowKind::Pick, .decode = DecodeNumber, .apply = ApplyNumber};
+const Codec kNumberOneForZero{.name = "NumberOneForZero",
+                              .kind = RowKind::Pick,
+                              .decode = DecodeNumberOneForZero,
+                              .apply = ApplyNumber};
+const Codec kItemAtByte{.name = "ItemAtByte",
+                        .kind = RowKind::Pick,
+                        .decode = DecodeItemAtByte,
+                        .apply = ApplyItemAtByte};
+const Codec kBitItem{.name = "BitItem",
+                     .kind = RowKind::Pick,
+                     .decode = DecodeBitItem,
+                     .apply = ApplyBitItem,
+                     .on_bit = true};
+const Codec kByteItem{.name = "ByteItem",
+                      .kind = RowKind::Pick,
+                      .decode = DecodeBitItem,
+                      .apply = ApplyByteItem,
+                      .on_bit = true};
+const Codec kCheckBit{.name = "CheckBit",
+                      .kind = RowKind::Check,
+                      .decode = DecodeCheckBit,
+                      .apply = ApplyCheckBit,
+                      .on_bit = true};
+const Codec kAddress{
+    .name = "Address", .kind = RowKind::Pick, .decode = DecodeAddress, .apply = ApplyAddress};
+const Codec kFixed{.name = "Fixed",
+                   .kind = RowKind::Pick,
+                   .decode = DecodeFixed,
+                   .apply = ApplyNothing,
+                   .has_place = false};
+const Codec kBitUnlessFirst{.name = "BitUnlessFirst",
+                            .kind = RowKind::Pick,
+                            .decode = DecodeBitItem,
+                            .apply = ApplyBitUnlessFirst,
+                            .on_bit = true};
 
 std::uint8_t ByteAt(const Node& node, const TDevices& model) {
     return MemoryOf(node, model).at(node.place.offset);
