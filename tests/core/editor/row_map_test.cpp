@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "framework/conversion_error.hpp"
+#include "framework/editor/code_table.hpp"
+#include "framework/editor/ins_devices.hpp"
 #include "framework/editor/row_model.hpp"
 #include "framework/editor/standard_codecs.hpp"
 
@@ -26,7 +28,7 @@ constexpr MemorySizes kSizes{16, 4};
 
 using Silent = SilentProgress;
 
-const Codec kIncomplete{RowKind::Pick, nullptr, nullptr};
+const Codec kIncomplete{.name = "Incomplete", .kind = RowKind::Pick};
 
 struct BadTable {
     const char* what;
@@ -131,6 +133,72 @@ TEST(RowMap, MovesTheProgressAsItsEntriesSay) {
     Silent progress;
     map.Build(rows, model, progress);
     EXPECT_EQ(progress.Position(), 13);
+}
+
+// A codec reads its node's table only as the type it was given: a table of another type (or
+// none) is a fault of the map, reported, never read as something it is not.
+TEST(RowMap, GivesANodesTableOnlyAsItsOwnType) {
+    const CodeTable codes({{7, "семь"}}, 0);
+    const int number = 7;
+    Node row = Value(kNumber, "A", "a", {0}, NumberItems(0, 9));
+    EXPECT_THROW(row.Table<CodeTable>(), std::logic_error);
+    row.table = TableRef::Of(codes);
+    EXPECT_EQ(&row.Table<CodeTable>(), &codes);
+    EXPECT_EQ(row.Table<CodeTable>().TextOf(7), "семь");
+    EXPECT_THROW(row.Table<int>(), std::logic_error);
+    row.table = TableRef::Of(number);
+    EXPECT_EQ(row.Table<int>(), 7);
+    EXPECT_THROW(row.Table<CodeTable>(), std::logic_error);
+}
+
+// The pieces the families share: the address row, and the codecs whose families differed only
+// in whether blanks, a byte past the list or a number past 255 are taken.
+TEST(RowMap, SharedCodecsStoreAndShowAsTheirEntriesSay) {
+    Memory16 model;
+    std::string error;
+    const Node address = AddressRow(2);
+    EXPECT_EQ(address.name, "Addr");
+    EXPECT_EQ(address.caption, "Адрес прибора в системе");
+    EXPECT_TRUE(address.codec->apply(address, " 17 ", error, model));
+    EXPECT_EQ(model.FirmwareImage[2], 17);
+    EXPECT_FALSE(address.codec->apply(address, "117", error, model));
+    EXPECT_EQ(error, kCheckInputText);
+
+    const Node trimmed = Value(kTrimmedNumber, "T", "t", {3}, NumberItems(0, 255));
+    error.clear();
+    EXPECT_TRUE(trimmed.codec->apply(trimmed, " 300 ", error, model));
+    EXPECT_EQ(model.FirmwareImage[3], 300 & 0xFF);
+    EXPECT_EQ(Decode(trimmed, model), "44");
+
+    const Node item_or_number =
+        Value(kItemOrNumberAtByte, "N", "n", {4}, NoneThenNumbers("Нет", 3));
+    EXPECT_TRUE(item_or_number.codec->apply(item_or_number, "Нет", error, model));
+    EXPECT_EQ(Decode(item_or_number, model), "Нет");
+    model.FirmwareImage[4] = 9;  // past the list: its number
+    EXPECT_EQ(Decode(item_or_number, model), "9");
+
+    const Node within = Value(kItemAtByteWithin255, "W", "w", {5}, NoneThenNumbers("Нет", 255));
+    EXPECT_TRUE(within.codec->apply(within, "255", error, model));
+    EXPECT_EQ(model.FirmwareImage[5], 255);
+    EXPECT_FALSE(within.codec->apply(within, "256", error, model));
+    EXPECT_EQ(error, kCheckInputText);
+    EXPECT_EQ(model.FirmwareImage[5], 255);
+    model.FirmwareImage[5] = 0;
+    EXPECT_EQ(Decode(within, model), "Нет");
+
+    const Node check = Value(kCheckNumber, "C", "c", {6, 3});
+    EXPECT_TRUE(check.codec->apply(check, "1", error, model));
+    EXPECT_EQ(model.FirmwareImage[6], 0x08);
+    EXPECT_FALSE(check.codec->apply(check, "2", error, model));
+    EXPECT_EQ(model.FirmwareImage[6], 0x08);
+    EXPECT_THROW(check.codec->apply(check, "x", error, model), ConversionError);
+
+    const Node byte_unless_first = Value(kByteUnlessFirst, "B", "b", {7, 0}, TwoTexts("Нет", "Да"));
+    model.FirmwareImage[7] = 0xF0;
+    EXPECT_TRUE(byte_unless_first.codec->apply(byte_unless_first, "Да", error, model));
+    EXPECT_EQ(model.FirmwareImage[7], 1);
+    EXPECT_TRUE(byte_unless_first.codec->apply(byte_unless_first, "Нет", error, model));
+    EXPECT_EQ(model.FirmwareImage[7], 0);
 }
 
 }  // namespace

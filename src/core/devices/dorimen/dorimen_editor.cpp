@@ -25,7 +25,7 @@ const LoopTypeTable& LoopTypeCodes() {
 
 Map MakeMap() {
     std::vector<Node> rows;
-    rows.push_back(AddressRow());
+    rows.push_back(rowmap::AddressRow(kAddressByte));
 
     rows.push_back(ProgressHeading(
         "Parsl", kLoopsCaption,

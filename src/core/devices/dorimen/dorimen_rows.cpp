@@ -82,7 +82,7 @@ Node LoopTypes(const LoopTypeTable& types, std::initializer_list<int> loops) {
     for (const int g : loops) {
         Node row = Value(kLoopType, rowmap::Numbered("Type_sl", g), rowmap::Numbered("Шлейф №", g),
                          {kLoopTypeByte, 0}, types.items);
-        row.table = &types;
+        row.table = rowmap::TableRef::Of(types);
         row.number = g;
         row.drop_down_lines = 8;
         heading.children.push_back(std::move(row));

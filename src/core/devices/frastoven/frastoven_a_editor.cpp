@@ -144,7 +144,7 @@ const CodeTable& UpperLevelKinds() {
 
 Map MakeMap() {
     std::vector<Node> rows;
-    rows.push_back(AddressRow());
+    rows.push_back(rowmap::AddressRow(kAddressByte));
     rows.push_back(SubscriberRows({.base = 0x083C,
                                    .panel = "Доримен",
                                    .panel_code = 1,

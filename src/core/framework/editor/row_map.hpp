@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -51,6 +53,29 @@ struct Codec {
     bool on_bit = false;
 };
 
+// A table of a family's own that a codec reads (a code table, a range), with its type, so that a
+// codec never reads one table as another.
+class TableRef {
+  public:
+    TableRef() = default;
+    template <typename T>
+    static TableRef Of(const T& table) {
+        TableRef ref;
+        ref.table_ = &table;
+        ref.type_ = &typeid(T);
+        return ref;
+    }
+    // The table when it is a T; nullptr for no table or one of another type.
+    template <typename T>
+    const T* As() const {
+        return type_ != nullptr && *type_ == typeid(T) ? static_cast<const T*>(table_) : nullptr;
+    }
+
+  private:
+    const void* table_ = nullptr;
+    const std::type_info* type_ = nullptr;
+};
+
 // One row and the rows beneath it. A node without a codec is a heading.
 struct Node {
     const Codec* codec = nullptr;
@@ -61,7 +86,7 @@ struct Node {
     // For codecs that need more than a place: the member's number (a loop, an output) and a
     // table of the family's own (a code table, a list of addresses).
     int number = 0;
-    const void* table = nullptr;
+    TableRef table;
 
     int drop_down_lines = 5;
     bool list_only = true;  // pick rows: only the items may be entered
@@ -78,10 +103,13 @@ struct Node {
     std::vector<Node> children;
 
     bool IsHeading() const { return codec == nullptr; }
-    // The family's table of a node made with one, as the codec expects it.
+    // The family's table of a node made with one, as the codec expects it. Throws
+    // std::logic_error for a node without it (a wrong table), which the build reports.
     template <typename T>
     const T& Table() const {
-        return *static_cast<const T*>(table);
+        const T* found = table.As<T>();
+        if (found == nullptr) throw std::logic_error("map row " + name + ": no table of its codec");
+        return *found;
     }
 };
 
