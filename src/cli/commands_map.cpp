@@ -15,10 +15,11 @@ const char* const kMapUsage =
     "Перечисляет строки таблицы параметров модели в порядке показа, как их описывает карта\n"
     "параметров, по строке на строку таблицы, через табуляцию:\n"
     "  имя (Name), название, вид (heading, pick, check, text, mask), память (flash, eeprom\n"
-    "  или -), адрес, бит («бит N») или длина в байтах («длина N»), кодек, пункты списка\n"
-    "  (подряд идущие числа как «1..255»), признаки (только чтение, скрыто, отключено,\n"
-    "  свободный ввод) и набор правил зависимостей, который запускает правка строки\n"
-    "  (1 — Dorimen, 2 — Velkar), или - там, где сказать нечего.\n"
+    "  или -), адрес, бит («бит N»), биты байта («маска 0x55») или длина в байтах\n"
+    "  («длина N»), кодек, пункты списка (подряд идущие числа как «1..255»), признаки\n"
+    "  (только чтение, скрыто, отключено, свободный ввод, тот же бит, что у другой строки)\n"
+    "  и набор правил зависимостей, который запускает правка строки (1 — Dorimen,\n"
+    "  2 — Velkar), или - там, где сказать нечего.\n"
     "С --json — то же в JSON, со всеми пунктами и уровнем вложенности строки (depth).\n"
     "\n"
     "MODEL: имя класса (TKRV), имя модели (KRV, в любом регистре) или номер позиции (7);\n"
@@ -78,6 +79,17 @@ std::string ItemsText(const ItemList& items) {
     return out;
 }
 
+// The bit of a one-bit value, the bits of a code that shares its byte, or the bytes it spans.
+std::string WidthText(const Node& node) {
+    if (node.codec->on_bit) return "бит " + std::to_string(node.place.bit);
+    if (node.place.mask != 0) {
+        char mask[8];
+        std::snprintf(mask, sizeof mask, "0x%02X", node.place.mask);
+        return std::string("маска ") + mask;
+    }
+    return "длина " + std::to_string(node.place.length);
+}
+
 std::string FlagsText(const Node& node) {
     std::string out;
     const auto add = [&](bool on, const char* word) {
@@ -90,6 +102,8 @@ std::string FlagsText(const Node& node) {
     add(node.switched_off, "отключено");
     add(!node.IsHeading() && node.codec->kind == RowKind::Pick && !node.list_only,
         "свободный ввод");
+    const std::string shared = "тот же бит, что " + node.same_bit_as;
+    add(!node.same_bit_as.empty(), shared.c_str());
     return out.empty() ? "-" : out;
 }
 
@@ -104,10 +118,7 @@ std::string GlossaryLine(const Entry& entry) {
     if (memory.empty()) {
         line += "-\t-\t-\t";
     } else {
-        line += memory + '\t' + Hex(node.place.offset) + '\t' +
-                (node.codec->on_bit ? "бит " + std::to_string(node.place.bit)
-                                    : "длина " + std::to_string(node.place.length)) +
-                '\t';
+        line += memory + '\t' + Hex(node.place.offset) + '\t' + WidthText(node) + '\t';
     }
     line += node.IsHeading() ? "-" : node.codec->name;
     line += '\t' + (node.IsHeading() ? std::string("-") : ItemsText(node.items));
@@ -134,6 +145,8 @@ std::string GlossaryObject(const Entry& entry) {
         out += ", \"memory\": \"" + memory + "\", \"offset\": " + std::to_string(node.place.offset);
         if (node.codec->on_bit) {
             out += ", \"bit\": " + std::to_string(node.place.bit);
+        } else if (node.place.mask != 0) {
+            out += ", \"mask\": " + std::to_string(node.place.mask);
         } else {
             out += ", \"length\": " + std::to_string(node.place.length);
         }
@@ -161,6 +174,10 @@ std::string GlossaryObject(const Entry& entry) {
     out += ", \"readOnly\": " + JsonBool(node.read_only);
     out += ", \"hidden\": " + JsonBool(node.hidden);
     out += ", \"switchedOff\": " + JsonBool(node.switched_off);
+    if (!node.same_bit_as.empty()) {
+        out += ", \"sameBitAs\": ";
+        AppendJsonString(out, node.same_bit_as);
+    }
     out += ", \"rules\": " + std::to_string(entry.rule_set);
     return out + "}";
 }

@@ -52,6 +52,14 @@ TEST(CliMap, GivesEachRowItsPlaceCodecItemsFlagsAndRules) {
         {"FrastovenA",
          "CaptionZone1\tRS485/1  Доримен №1, шлейф №1\ttext\tflash\t0x026C\tдлина 12\t"
          "ConsoleText\t-\t-\t-"},
+        {"VelkarPT",
+         "Rel2_p1\tШлейф №1\tcheck\tflash\t0x2F34\tбит 0\tSharedFireMask\t-\t"
+         "тот же бит, что Rel1_p1\t-"},
+        {"Dorimen",
+         "Type_sl2\tШлейф №2\tpick\tflash\t0x0056\tмаска 0xAA\tLoopType\tОхранный | "
+         "Пожарный активный | Охранно-пожарный пассивный | Охранно-пожарный активный | "
+         "Комбинированный пожарный | Тревожный (аварийный) | Тревожно-пожарный пассивный | "
+         "Тревожно-пожарный активный\t-\t1"},
         {"FrastovenN",
          "Msk1_7\tВнимание, пожар\tcheck\tflash\t0x3F8C\tбит 7\tCheckNumber\t-\t-\t-"},
         {"FrastovenN",

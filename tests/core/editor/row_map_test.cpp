@@ -70,7 +70,54 @@ INSTANTIATE_TEST_SUITE_P(
                      return std::vector<Node>{Check("A", "a", {0, 8})};
                  }},
         BadTable{"a pick row without items",
-                 [] { return std::vector<Node>{Value(kNumber, "A", "a", {0})}; }}));
+                 [] { return std::vector<Node>{Value(kNumber, "A", "a", {0})}; }},
+        BadTable{"two check rows on one bit",
+                 [] {
+                     return std::vector<Node>{Check("A", "a", {2, 3}), Check("B", "b", {2, 3})};
+                 }},
+        BadTable{"a check row on a bit of a number's byte",
+                 [] {
+                     return std::vector<Node>{
+                         Value(kNumber, "N", "n", {0, 0, 2}, NumberItems(0, 9)),
+                         Check("A", "a", {1, 7})};
+                 }},
+        BadTable{"interleaved codes whose bits meet",
+                 [] {
+                     Node a = Value(kNumber, "A", "a", {0}, NumberItems(0, 9));
+                     Node b = Value(kNumber, "B", "b", {0}, NumberItems(0, 9));
+                     a.place.mask = 0x55;
+                     b.place.mask = 0x11;
+                     return std::vector<Node>{a, b};
+                 }},
+        BadTable{"a shared bit declared with a row the map lacks", [] {
+                     Node b = Check("B", "b", {0, 0});
+                     b.same_bit_as = "C";
+                     return std::vector<Node>{Check("A", "a", {0, 0}), b};
+                 }}));
+
+TEST(RowMap, AcceptsBitsItsTableDeclaresSharedAndCodesThatInterleave) {
+    Node second = Check("B", "b", {0, 2});
+    second.same_bit_as = "A";
+    Node third = Check("C", "c", {0, 2});
+    third.same_bit_as = "A";
+    Node loop1 = Value(kNumber, "L1", "l1", {1}, NumberItems(0, 9));
+    Node loop2 = Value(kNumber, "L2", "l2", {1}, NumberItems(0, 9));
+    loop1.place.mask = 0x55;
+    loop2.place.mask = 0xAA;
+    EXPECT_NO_THROW(Map(
+        {Check("A", "a", {0, 2}), second, third, Check("D", "d", {0, 3}), loop1, loop2}, kSizes));
+}
+
+// What a file that keeps only some bytes would lose, by the rows' Names.
+TEST(RowMap, NamesTheRowsWhoseBytesLieOutsideTheStoredOnes) {
+    const Map map({Check("A", "a", {0, 1}), Value(kNumber, "W", "w", {2, 0, 2}, NumberItems(0, 9)),
+                   Check("E", "e", {0, 0, 1, Memory::Eeprom}), Fixed("F", "f", "всегда")},
+                  kSizes);
+    EXPECT_EQ(RowsOutside(map, Memory::Program, {0, 2, 3}), std::vector<std::string>{});
+    EXPECT_EQ(RowsOutside(map, Memory::Program, {0, 2}), std::vector<std::string>{"W"});
+    EXPECT_EQ(RowsOutside(map, Memory::Program, {}), (std::vector<std::string>{"A", "W"}));
+    EXPECT_EQ(RowsOutside(map, Memory::Eeprom, {}), std::vector<std::string>{"E"});
+}
 
 TEST(RowMap, AcceptsHeadingsOfOneNameAndFixedRowsWithoutPlace) {
     EXPECT_NO_THROW(Map({Heading("H", "h", {Check("A", "a", {15, 7})}), Heading("H", "h"),

@@ -32,6 +32,9 @@ struct Place {
     int bit = 0;
     std::size_t length = 1;
     Memory memory = Memory::Program;
+    // The bits of its one byte a value spans where it shares the byte with other values (a code
+    // interleaved with another's); 0 for the whole bytes.
+    std::uint8_t mask = 0;
 };
 
 // How the text of a row and the bytes behind it correspond.
@@ -87,6 +90,9 @@ struct Node {
     // table of the family's own (a code table, a list of addresses).
     int number = 0;
     TableRef table;
+    // The Name of the value row whose bits this row shows and stores too, by design (one setting
+    // shown in two places). Any other overlap of two rows is a fault of the table.
+    std::string same_bit_as;
 
     int drop_down_lines = 5;
     bool list_only = true;  // pick rows: only the items may be entered
@@ -123,8 +129,9 @@ struct MemorySizes {
 class Map {
   public:
     // Checks the table: every value row has a decode and an apply, no two value rows share a
-    // Name, every place lies inside its memory. Throws std::logic_error naming the first fault,
-    // so a wrong table fails the first test that makes it.
+    // Name, every place lies inside its memory, and no two value rows share a bit unless one
+    // names the other as `same_bit_as`. Throws std::logic_error naming the first fault, so a
+    // wrong table fails the first test that makes it.
     Map(std::vector<Node> top, MemorySizes memory);
     // The index points into the rows: a map stays where it was made.
     Map(const Map&) = delete;
@@ -148,11 +155,17 @@ class Map {
 
   private:
     void Index(const Node& node, MemorySizes memory);
+    void RefuseUndeclaredSharing() const;
 
     std::vector<Node> top_;
     std::vector<const Node*> value_rows_;
     std::unordered_map<std::string_view, const Node*> by_name_;
 };
+
+// The value rows of `map` with a byte of `memory` outside `stored`: rows whose value a file that
+// keeps only the bytes `stored` would lose. Empty when `stored` covers the map.
+std::vector<std::string> RowsOutside(const Map& map, Memory memory,
+                                     const std::vector<std::size_t>& stored);
 
 // The shown text of a value row.
 std::string Decode(const Node& node, const TDevices& model);
