@@ -11,6 +11,7 @@ packages=(
     qt6-multimedia-dev fonts-liberation
     qt6-translations-l10n  # Qt's own dialogs (open, save, print) in Russian
     strace  # the save-integrity tests stop a save at each of its system calls
+    python3  # tools/behaviour-snapshot
     # The Debian packages (tools/package) and their checks (packaging/tests/check-package)
     dpkg-dev file lintian appstream desktop-file-utils
     devscripts  # hardening-check

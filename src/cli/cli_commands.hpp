@@ -27,6 +27,7 @@ int RunProgram(const std::vector<std::string>& args);
 int RunProbe(const std::vector<std::string>& args);
 int RunCableTest(const std::vector<std::string>& args);
 int RunJournal(const std::vector<std::string>& args);
+int RunMap(const std::vector<std::string>& args);
 
 extern const char* const kModelsUsage;
 extern const char* const kNewUsage;
@@ -39,6 +40,7 @@ extern const char* const kReportUsage;
 extern const char* const kProbeUsage;
 extern const char* const kCableTestUsage;
 extern const char* const kJournalUsage;
+extern const char* const kMapUsage;
 // Built from the table of the faults each model's sequence can meet.
 const char* ProgramUsage();
 

@@ -24,6 +24,7 @@ const std::vector<Command>& Commands() {
         {"probe", RunProbe, kProbeUsage},
         {"cable-test", RunCableTest, kCableTestUsage},
         {"journal", RunJournal, kJournalUsage},
+        {"map", RunMap, kMapUsage},
     };
     return commands;
 }

@@ -46,6 +46,8 @@ void Usage(std::ostream& out) {
            "                                               микросхему\n"
            "  journal [--since ДАТА] [--model MODEL] [--json|--csv]\n"
            "                                               журнал программирования\n"
+           "  map MODEL [--json]                           карта параметров модели: имя,\n"
+           "                                               название, место в памяти, кодек\n"
            "\n"
            "show, dump, report, export-hex и program принимают [--set NAME=VALUE]…: правки\n"
            "по порядку, как в таблице параметров, без сохранения файла; отклонённая правка\n"

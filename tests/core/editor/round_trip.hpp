@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "editor_fixture.hpp"
+#include "framework/editor/row_map.hpp"
 #include "support/temp_folder.hpp"
 
 namespace vertanum::testing {
@@ -26,8 +27,6 @@ struct RoundTripPlan {
     std::set<std::string> excepted;
     // Rows applied before all others in each pass (their edits also set other rows).
     std::vector<std::string> first;
-    // Rows that show the same bit as another row: they take that row's item in every pass.
-    std::map<std::string, std::string> same_bit_as;
     // The values of a row without items (a mask or a text row), in the order they are taken.
     std::function<std::vector<std::string>(const Row&)> free_values;
     // The texts typed into a pick row that takes more than its items, taken after its items.
@@ -59,7 +58,19 @@ struct ValueRow {
     std::size_t order = 0;  // decides the item of a pass
 };
 
-inline std::vector<ValueRow> ValueRowsOf(const RowModel& rows, const RoundTripPlan& plan) {
+// Rows that show the same bit as another row, as the map's table declares them: they take that
+// row's item in every pass.
+inline std::map<std::string, std::string> SameBitAs(const rowmap::Map* map) {
+    std::map<std::string, std::string> same;
+    if (!map) return same;
+    for (const rowmap::Node* row : map->ValueRows()) {
+        if (!row->same_bit_as.empty()) same[row->name] = row->same_bit_as;
+    }
+    return same;
+}
+
+inline std::vector<ValueRow> ValueRowsOf(const RowModel& rows, const RoundTripPlan& plan,
+                                         const std::map<std::string, std::string>& same_bit_as) {
     std::vector<ValueRow> out;
     std::map<std::string, std::size_t> order;
     rows.ForEach([&](const Row& row, int) {
@@ -79,8 +90,8 @@ inline std::vector<ValueRow> ValueRowsOf(const RowModel& rows, const RoundTripPl
         out.push_back(std::move(v));
     });
     for (ValueRow& v : out) {
-        auto it = plan.same_bit_as.find(v.name);
-        if (it != plan.same_bit_as.end()) v.order = order.at(it->second);
+        auto it = same_bit_as.find(v.name);
+        if (it != same_bit_as.end()) v.order = order.at(it->second);
     }
     std::stable_partition(out.begin(), out.end(), [&](const ValueRow& v) {
         return std::find(plan.first.begin(), plan.first.end(), v.name) != plan.first.end();
@@ -144,7 +155,8 @@ inline std::size_t RoundTrip(int position, const RoundTripPlan& plan) {
     // Where the edits go: the image kept between passes, or the document itself.
     TDevices& edited = plan.values_outside_images ? open.Model() : kept;
     const std::map<std::string, std::string> read_only = ExpectReadOnly(open, plan);
-    const std::vector<ValueRow> rows = ValueRowsOf(open.Rows(), plan);
+    const std::vector<ValueRow> rows =
+        ValueRowsOf(open.Rows(), plan, SameBitAs(open.Editor().Table()));
     const auto firsts =
         static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [&](const ValueRow& v) {
             return std::find(plan.first.begin(), plan.first.end(), v.name) != plan.first.end();

@@ -87,10 +87,8 @@ TEST(VelkarPtEditor, ANewDocumentShowsTheMapWithTheFactorySettings) {
 }
 
 TEST(VelkarPtEditor, EveryRowShowsEveryChoiceAfterSavingAndReopening) {
-    RoundTripPlan plan;
-    // Both outputs follow one fire mask.
-    plan.same_bit_as = {{"Rel2_p1", "Rel1_p1"}, {"Rel2_p2", "Rel1_p2"}, {"Rel2_p3", "Rel1_p3"}};
-    EXPECT_EQ(RoundTrip(kVelkarPTPosition, plan), 1u + 3 + 1 + 3 + 2 * (3 + 12 + 2) + 2);
+    // Both outputs follow one fire mask, as the table declares.
+    EXPECT_EQ(RoundTrip(kVelkarPTPosition, RoundTripPlan{}), 1u + 3 + 1 + 3 + 2 * (3 + 12 + 2) + 2);
 }
 
 TEST(VelkarPtEditor, EncodesEachRowIntoItsBits) {

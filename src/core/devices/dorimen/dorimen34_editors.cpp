@@ -33,7 +33,7 @@ Node FixedPurposes(std::initializer_list<const char*> purposes) {
 
 Map MakeDorimen34Map() {
     std::vector<Node> rows;
-    rows.push_back(AddressRow());
+    rows.push_back(rowmap::AddressRow(kAddressByte));
     rows.push_back(ProgressHeading("Parsl", kLoopsCaption,
                                    {
                                        LoopTypes(Dorimen34LoopTypes(), {1, 2}),
@@ -69,7 +69,7 @@ Map MakeDorimenTechMap() {
     types.children.push_back(std::move(technological));
 
     std::vector<Node> rows;
-    rows.push_back(AddressRow());
+    rows.push_back(rowmap::AddressRow(kAddressByte));
     rows.push_back(ProgressHeading("Parsl", kLoopsCaption,
                                    {
                                        std::move(types),

@@ -25,7 +25,7 @@ const LoopTypeTable& LoopTypeCodes() {
 
 Map MakeMap() {
     std::vector<Node> rows;
-    rows.push_back(AddressRow());
+    rows.push_back(rowmap::AddressRow(kAddressByte));
 
     rows.push_back(ProgressHeading(
         "Parsl", kLoopsCaption,
@@ -111,7 +111,11 @@ void TInsDorimenDevices::BuildRows(RowModel& rows, TDevices& model, ProgressDisp
 void TInsDorimenDevices::ApplyValue(const std::string& row_name, const std::string& text,
                                     std::string& error_text, TDevices& model) {
     const Node* stored = ParameterMap().Apply(row_name, text, error_text, model);
-    if (stored && RulesDependOn(stored->name)) ArmDependencyTimer(kDorimenRuleSet);
+    if (stored && RuleSetArmedBy(*stored) != 0) ArmDependencyTimer(kDorimenRuleSet);
+}
+
+int TInsDorimenDevices::RuleSetArmedBy(const Node& row) const {
+    return RulesDependOn(row.name) ? kDorimenRuleSet : 0;
 }
 
 int TInsDorimenDevices::RuleSetAfterBuild() const {

@@ -16,6 +16,9 @@ class TInsDorimenDevices : public TInsDevices {
     // The map's rows as data.
     static const dorimen::Map& ParameterMap();
 
+    const rowmap::Map* Table() const override { return &ParameterMap(); }
+    int RuleSetArmedBy(const rowmap::Node& row) const override;
+
   protected:
     void BuildRows(RowModel& rows, TDevices& model, ProgressDisplay& progress) override;
     void ApplyValue(const std::string& row_name, const std::string& text, std::string& error_text,

@@ -1,30 +1,7 @@
 #include "devices/dorimen/dorimen_parameters.hpp"
 
 namespace vertanum::dorimen {
-namespace {
 
-// A "none" text for 0, then the numbers 1 to 255.
-// The shared lists are made under their lock, so the numbers are fetched before.
-ItemList NoneThenNumbers(const std::string& none) {
-    const ItemList numbers = NumberItems(1, 255);
-    return SharedItems("dorimen:" + none, [&] {
-        std::vector<std::string> items{none};
-        items.insert(items.end(), numbers->begin(), numbers->end());
-        return items;
-    });
-}
-
-ItemList TwoTexts(const char* first, const char* second) {
-    return SharedItems(std::string("dorimen:") + first + "|" + second, [&] {
-        return std::vector<std::string>{first, second};
-    });
-}
-
-}  // namespace
-
-ItemList Addresses() {
-    return NumberItems(1, 31);
-}
 ItemList Seconds0To255() {
     return NumberItems(0, 255);
 }
@@ -38,26 +15,22 @@ ItemList Seconds1To30() {
     return NumberItems(1, 30);
 }
 ItemList UntilArmingOrDisarming() {
-    return NoneThenNumbers("Включение до операции взятия/снятия");
+    return NoneThenNumbers("Включение до операции взятия/снятия", 255);
 }
 ItemList UntilReset() {
-    return NoneThenNumbers("Включение до сброса");
+    return NoneThenNumbers("Включение до сброса", 255);
 }
 ItemList NoPulses() {
-    return NoneThenNumbers("Нет импульсного включения");
+    return NoneThenNumbers("Нет импульсного включения", 255);
 }
 ItemList WithoutSwitchingOff() {
-    return NoneThenNumbers("Без выключения");
+    return NoneThenNumbers("Без выключения", 255);
 }
 ItemList ReplayChoices() {
     return TwoTexts("Нет", "Перезапрос");
 }
 ItemList OutputStates() {
     return TwoTexts("Выключен", "Включен");
-}
-
-Node AddressRow() {
-    return Value(rowmap::kAddress, "Addr", "Адрес прибора в системе", {kAddressByte}, Addresses());
 }
 
 Node FireResetTimeRow() {

@@ -8,7 +8,6 @@
 namespace vertanum::dorimen {
 
 // Item lists, made once and shared by every row that shows them.
-ItemList Addresses();      // "1".."31"
 ItemList Seconds0To255();  // "0".."255"
 ItemList Numbers1To255();  // "1".."255"
 ItemList Seconds1To60();   // "1".."60"
@@ -92,7 +91,6 @@ inline constexpr EventGroup kArmedEvents = {
     "Actohr", "Активация выхода по событию \"шлейф под охраной\"", kArmedBytes, 6};
 
 // Single rows.
-Node AddressRow();
 Node FireResetTimeRow();
 
 }  // namespace vertanum::dorimen

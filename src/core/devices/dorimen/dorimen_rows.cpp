@@ -13,12 +13,16 @@ namespace {
 
 // Loop g's four bits of the type byte: bits 0, 2, 4, 6 for loop 1 and 1, 3, 5, 7 for loop 2, read
 // as a code whose bits are those of loop 1.
+std::uint8_t LoopTypeBits(int loop) {
+    return static_cast<std::uint8_t>(0x55 << (loop - 1));
+}
+
 int LoopTypeCode(std::uint8_t byte, int loop) {
-    return ((0x55 << (loop - 1)) & byte) >> (loop - 1);
+    return (LoopTypeBits(loop) & byte) >> (loop - 1);
 }
 
 std::uint8_t WithLoopTypeCode(std::uint8_t byte, int loop, int code) {
-    return static_cast<std::uint8_t>((code << (loop - 1)) | (byte & (0xAA >> (loop - 1))));
+    return static_cast<std::uint8_t>((code << (loop - 1)) | (byte & ~LoopTypeBits(loop)));
 }
 
 const TDorimen* AsDorimen(const TDevices& model) {
@@ -82,7 +86,8 @@ Node LoopTypes(const LoopTypeTable& types, std::initializer_list<int> loops) {
     for (const int g : loops) {
         Node row = Value(kLoopType, rowmap::Numbered("Type_sl", g), rowmap::Numbered("Шлейф №", g),
                          {kLoopTypeByte, 0}, types.items);
-        row.table = &types;
+        row.place.mask = LoopTypeBits(g);
+        row.table = rowmap::TableRef::Of(types);
         row.number = g;
         row.drop_down_lines = 8;
         heading.children.push_back(std::move(row));
@@ -90,7 +95,12 @@ Node LoopTypes(const LoopTypeTable& types, std::initializer_list<int> loops) {
     return heading;
 }
 
-const rowmap::Codec kLoopType{RowKind::Pick, DecodeLoopType, ApplyLoopType};
-const rowmap::Codec kApollo{RowKind::Check, DecodeApollo, ApplyApollo, false};
+const rowmap::Codec kLoopType{
+    .name = "LoopType", .kind = RowKind::Pick, .decode = DecodeLoopType, .apply = ApplyLoopType};
+const rowmap::Codec kApollo{.name = "Apollo",
+                            .kind = RowKind::Check,
+                            .decode = DecodeApollo,
+                            .apply = ApplyApollo,
+                            .has_place = false};
 
 }  // namespace vertanum::dorimen

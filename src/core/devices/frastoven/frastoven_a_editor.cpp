@@ -46,7 +46,8 @@ bool ApplyPlace(const Node& node, const std::string& text, std::string& error_te
     return true;
 }
 
-const rowmap::Codec kPlace{RowKind::Pick, DecodePlace, ApplyPlace};
+const rowmap::Codec kPlace{
+    .name = "Place", .kind = RowKind::Pick, .decode = DecodePlace, .apply = ApplyPlace};
 
 // The items of every place: "Нет", then each loop of the network at the index it is stored as.
 // A place byte above 124 (0xFF from a file without the key) names no loop: it shows empty.
@@ -143,7 +144,7 @@ const CodeTable& UpperLevelKinds() {
 
 Map MakeMap() {
     std::vector<Node> rows;
-    rows.push_back(AddressRow());
+    rows.push_back(rowmap::AddressRow(kAddressByte));
     rows.push_back(SubscriberRows({.base = 0x083C,
                                    .panel = "Доримен",
                                    .panel_code = 1,

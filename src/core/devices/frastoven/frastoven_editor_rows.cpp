@@ -10,12 +10,10 @@ namespace {
 
 using rowmap::ByteAt;
 using rowmap::ByteIn;
-using rowmap::DecodeBitItem;
 using rowmap::ItemAt;
 using rowmap::MemoryOf;
 
 constexpr std::size_t kRelayStates = 0x0054;  // bit r-1: relay r on at power-up
-constexpr std::size_t kAddress = 0x0055;
 constexpr std::size_t kRelayEvents = 0x0055;  // + r: the events that switch relay r on
 constexpr std::size_t kRelayDelays = 0x0057;  // + r: relay r's switch-on delay, s
 constexpr std::size_t kBuzzerEvents = 0x005A;
@@ -46,36 +44,6 @@ constexpr std::pair<const char*, const char*> kAlarmWords[4] = {
     {"Тревога", "Трев."},
     {"Вмешательство", "Вмеш."},
 };
-
-std::string DecodeCheckNumber(const Node& node, const TDevices& model) {
-    return BitTest(ByteAt(node, model), node.place.bit) ? rowmap::kChecked : rowmap::kUnchecked;
-}
-
-bool ApplyCheckNumber(const Node& node, const std::string& text, std::string&, TDevices& model) {
-    const std::int32_t value = StrToInt(text);
-    if (value != 0 && value != 1) return false;
-    ByteIn(node, model) = rowmap::WithBit(ByteAt(node, model), node.place.bit, value == 1);
-    return true;
-}
-
-std::string DecodeItemAtByte(const Node& node, const TDevices& model) {
-    return ItemAt(node.items, ByteAt(node, model));
-}
-
-bool ApplyTimeItem(const Node& node, const std::string& text, std::string& error_text,
-                   TDevices& model) {
-    if (text == ItemAt(node.items, 0)) {
-        ByteIn(node, model) = 0;
-        return true;
-    }
-    const std::int32_t seconds = StrToInt(text);
-    if (seconds < 0 || seconds > 255) {
-        error_text = kCheckInputText;
-        return false;
-    }
-    ByteIn(node, model) = static_cast<std::uint8_t>(seconds);
-    return true;
-}
 
 std::string DecodePanel(const Node& node, const TDevices& model) {
     const int code = ByteAt(node, model) & kSubscriberMask;
@@ -143,17 +111,20 @@ Node ConsoleTextRow(std::string name, std::string caption, std::size_t address, 
 
 }  // namespace
 
-const rowmap::Codec kCheckNumber{RowKind::Check, DecodeCheckNumber, ApplyCheckNumber};
-const rowmap::Codec kTimeItem{RowKind::Pick, DecodeItemAtByte, ApplyTimeItem};
-const rowmap::Codec kPanel{RowKind::Pick, DecodePanel, ApplyPanel};
-const rowmap::Codec kUpperLevel{RowKind::Pick, DecodeUpperLevel, ApplyUpperLevel};
-const rowmap::Codec kConsoleText{RowKind::Text, DecodeConsoleText, ApplyConsoleText};
-const rowmap::Codec kConsoleWord{RowKind::Pick, DecodeConsoleText, ApplyConsoleText};
-
-Node AddressRow() {
-    return Value(rowmap::kAddress, "Addr", "Адрес прибора в системе", {kAddress},
-                 NumberItems(1, 31));
-}
+const rowmap::Codec kPanel{
+    .name = "Panel", .kind = RowKind::Pick, .decode = DecodePanel, .apply = ApplyPanel};
+const rowmap::Codec kUpperLevel{.name = "UpperLevel",
+                                .kind = RowKind::Pick,
+                                .decode = DecodeUpperLevel,
+                                .apply = ApplyUpperLevel};
+const rowmap::Codec kConsoleText{.name = "ConsoleText",
+                                 .kind = RowKind::Text,
+                                 .decode = DecodeConsoleText,
+                                 .apply = ApplyConsoleText};
+const rowmap::Codec kConsoleWord{.name = "ConsoleWord",
+                                 .kind = RowKind::Pick,
+                                 .decode = DecodeConsoleText,
+                                 .apply = ApplyConsoleText};
 
 std::string PanelCaption(int i) {
     if (i <= kPanelsPerLine) return Numbered("Абонент ", i);
@@ -179,7 +150,7 @@ Node SubscriberRows(const Subscribers& table) {
     Node upper_level =
         Value(kUpperLevel, Numbered("Abon", kUpperLevelSubscriber), "Абонент верхнего уровня",
               {table.base + kUpperLevelSubscriber}, table.upper_level->items);
-    upper_level.table = table.upper_level;
+    upper_level.table = rowmap::TableRef::Of(*table.upper_level);
 
     Node subscribers = Heading("Abon", "Настройка архитектуры системы",
                                {std::move(line1), std::move(line2),
@@ -203,8 +174,8 @@ Node OutputRows(std::span<const int> events) {
                       {kRelayEvents + static_cast<std::size_t>(r), n - 1}));
         }
         switching.children.push_back(std::move(per_relay));
-        delays.children.push_back(Value(kTimeItem, Numbered("RelDelay", r), relay,
-                                        {kRelayDelays + static_cast<std::size_t>(r)},
+        delays.children.push_back(Value(rowmap::kItemAtByteWithin255, Numbered("RelDelay", r),
+                                        relay, {kRelayDelays + static_cast<std::size_t>(r)},
                                         NoneThenNumbers("Нет задержки", 255)));
     }
     states.steps_after_children = 1;

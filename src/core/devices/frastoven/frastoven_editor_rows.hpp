@@ -37,12 +37,7 @@ inline constexpr int kPanelsPerLine = 31;
 
 // ---- The family's codecs ----
 
-// A check row on one bit: the number 0 clears it, 1 sets it, another number changes nothing;
-// a text that is no number is refused by the conversion.
-extern const rowmap::Codec kCheckNumber;
-// A time: the item at index = byte. The first item stores 0; any other text its number, which
-// must lie within 0 to 255.
-extern const rowmap::Codec kTimeItem;
+using rowmap::kCheckNumber;
 // A panel of the subscriber table, read through AND 0x3F: 0 shows the first item, the node's
 // `number` (the panel's code) the second. "None" keeps only the top bit; a panel ORs its code in.
 extern const rowmap::Codec kPanel;
@@ -58,8 +53,8 @@ using rowmap::CodeTable;
 
 // ---- The pieces of Фрастовен-А and Фрастовен-ПТ ----
 
-// The console's address at 0x0055.
-Node AddressRow();
+// The console's address.
+inline constexpr std::size_t kAddressByte = 0x0055;
 
 // The subscriber table: subscriber i (1 to 63) is the byte at `base` + i; 1 to 62 the panels of
 // the two RS485 lines, 63 the upper-level subscriber on RS232.

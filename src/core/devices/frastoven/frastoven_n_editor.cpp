@@ -18,11 +18,12 @@ constexpr std::size_t kMasks = 0x3F8B;  // + K: the event classes that switch ou
 struct NumberRange {
     int last;
     std::uint8_t mask;
-    std::regex digits;  // the text must be this many digits, spaces around them allowed
+    const std::regex& digits;  // the text must be this many digits, spaces around them allowed
 };
 
-const NumberRange kAddressRange{63, 0x3F, std::regex{"^[\\s]*[\\d]{1,2}[\\s]*$"}};
-const NumberRange kLeadingPanelsRange{9, 0xFF, std::regex{"^[\\s]*[\\d]{1,1}[\\s]*$"}};
+const std::regex kOneDigit{"^[\\s]*[\\d]{1,1}[\\s]*$"};
+const NumberRange kAddressRange{63, 0x3F, rowmap::AddressPattern()};
+const NumberRange kLeadingPanelsRange{9, 0xFF, kOneDigit};
 
 std::string DecodeRanged(const Node& node, const TDevices& model) {
     const NumberRange& range = node.Table<NumberRange>();
@@ -42,12 +43,13 @@ bool ApplyRanged(const Node& node, const std::string& text, std::string& error_t
     return true;
 }
 
-const rowmap::Codec kRanged{RowKind::Pick, DecodeRanged, ApplyRanged};
+const rowmap::Codec kRanged{
+    .name = "Ranged", .kind = RowKind::Pick, .decode = DecodeRanged, .apply = ApplyRanged};
 
 Node Ranged(std::string name, std::string caption, std::size_t offset, const NumberRange& range) {
     Node row =
         Value(kRanged, std::move(name), std::move(caption), {offset}, NumberItems(1, range.last));
-    row.table = &range;
+    row.table = rowmap::TableRef::Of(range);
     return row;
 }
 
@@ -105,7 +107,7 @@ std::vector<Node> OutputRows(int k) {
         const ItemList items = group.items();
         for (int i = 1; i <= 3; ++i) {
             const int j = 3 * (k - 1) + i;
-            heading.children.push_back(Value(kTimeItem, Numbered(group.stem, j),
+            heading.children.push_back(Value(rowmap::kItemAtByteWithin255, Numbered(group.stem, j),
                                              kEventClasses[i - 1].caption[k - 1],
                                              {group.base + static_cast<std::size_t>(j)}, items));
         }

@@ -15,6 +15,8 @@ class TInsFrastovenNDevices : public TInsDevices {
     // The map's rows as data.
     static const rowmap::Map& ParameterMap();
 
+    const rowmap::Map* Table() const override { return &ParameterMap(); }
+
   protected:
     void BuildRows(RowModel& rows, TDevices& model, ProgressDisplay& progress) override;
     void ApplyValue(const std::string& row_name, const std::string& text, std::string& error_text,

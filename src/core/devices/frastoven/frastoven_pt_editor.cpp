@@ -23,7 +23,7 @@ const CodeTable& UpperLevelKinds() {
 // messages; its subscribers and texts lie lower, its directions name the panels.
 Map MakeMap() {
     std::vector<Node> rows;
-    rows.push_back(AddressRow());
+    rows.push_back(rowmap::AddressRow(kAddressByte));
     rows.push_back(SubscriberRows({.base = 0x0350,
                                    .panel = "Велкар с МЗАСП",
                                    .panel_code = 9,

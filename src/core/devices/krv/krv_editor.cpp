@@ -144,9 +144,16 @@ bool ApplyAddress(const Node& node, const std::string& text, std::string& error_
     return true;
 }
 
-const rowmap::Codec kMasterCodeCodec{RowKind::Mask, DecodeMasterCode, ApplyMasterCode};
-const rowmap::Codec kAccessCodeCodec{RowKind::Mask, DecodeAccessCode, ApplyAccessCode};
-const rowmap::Codec kAddressCodec{RowKind::Pick, DecodeAddress, ApplyAddress};
+const rowmap::Codec kMasterCodeCodec{.name = "MasterCode",
+                                     .kind = RowKind::Mask,
+                                     .decode = DecodeMasterCode,
+                                     .apply = ApplyMasterCode};
+const rowmap::Codec kAccessCodeCodec{.name = "AccessCode",
+                                     .kind = RowKind::Mask,
+                                     .decode = DecodeAccessCode,
+                                     .apply = ApplyAccessCode};
+const rowmap::Codec kAddressCodec{
+    .name = "KrvAddress", .kind = RowKind::Pick, .decode = DecodeAddress, .apply = ApplyAddress};
 
 Node CodeRow(const rowmap::Codec& codec, std::string name, std::string caption, Place place) {
     Node row = Value(codec, std::move(name), std::move(caption), place);

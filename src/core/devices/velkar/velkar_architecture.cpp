@@ -4,7 +4,7 @@
 #include "framework/conversion_error.hpp"
 #include "framework/editor/ins_devices.hpp"
 #include "framework/editor/value_patterns.hpp"
-#include "text/utf8.hpp"
+#include "text/letter_case.hpp"
 
 namespace vertanum::velkar {
 namespace {
@@ -20,13 +20,6 @@ constexpr std::uint8_t kSlaveCode = 3;
 constexpr int kMemberBit = 1;
 constexpr int kMasterBit = 0;
 
-char32_t UpperCodePoint(char32_t c) {
-    if (c >= U'a' && c <= U'z') return c - 0x20;
-    if (c >= U'а' && c <= U'я') return c - 0x20;  // а..я to А..Я
-    if (c >= U'ѐ' && c <= U'џ') return c - 0x50;  // ѐ..џ (ё among them) to Ѐ..Џ
-    return c;
-}
-
 std::string DecodeNetworkAddress(const Node& node, const TDevices& model) {
     const std::uint8_t address = ByteAt(node, model);
     return address >= 1 && address <= kLastAddress ? std::to_string(address) : kAutonomous;
@@ -34,11 +27,10 @@ std::string DecodeNetworkAddress(const Node& node, const TDevices& model) {
 
 bool ApplyNetworkAddress(const Node& node, const std::string& text, std::string& error_text,
                          TDevices& model) {
-    static const std::regex number("^[\\s]*[\\d]{1,2}[\\s]*$");
     static const std::regex autonomous("^[\\s]*АВТОНОМНЫЙ[\\s]*$");
-    if (std::regex_search(text, number)) {
-        ByteIn(node, model) = TrimmedByte(text);
-    } else if (std::regex_search(UpperCase(text), autonomous)) {
+    if (std::regex_search(text, rowmap::AddressPattern())) {
+        ByteIn(node, model) = TrimmedByteOf(text);
+    } else if (std::regex_search(text::UpperCase(text), autonomous)) {
         ByteIn(node, model) = kAutonomousByte;
     } else {
         error_text = kCheckInputText;
@@ -83,24 +75,24 @@ bool ApplyDevicePresent(const Node& node, const std::string& text, std::string&,
 
 }  // namespace
 
-const Codec kAddressOrAutonomous{RowKind::Pick, DecodeNetworkAddress, ApplyNetworkAddress};
-const Codec kNetworkMembership{RowKind::Pick, rowmap::DecodeBitItem, ApplyNetworkMode};
-const Codec kSegmentRole{RowKind::Pick, rowmap::DecodeBitItem, ApplySegmentRole};
-const Codec kDevicePresent{RowKind::Check, DecodeDevicePresent, ApplyDevicePresent};
-
-std::string UpperCase(const std::string& text) {
-    std::string upper;
-    upper.reserve(text.size());
-    for (std::size_t pos = 0; pos < text.size();) {
-        const std::size_t start = pos;
-        if (auto c = text::NextCodePoint(text, pos)) {
-            text::AppendUtf8(upper, UpperCodePoint(*c));
-        } else {
-            upper.append(text, start, pos - start);
-        }
-    }
-    return upper;
-}
+const Codec kAddressOrAutonomous{.name = "AddressOrAutonomous",
+                                 .kind = RowKind::Pick,
+                                 .decode = DecodeNetworkAddress,
+                                 .apply = ApplyNetworkAddress};
+const Codec kNetworkMembership{.name = "NetworkMembership",
+                               .kind = RowKind::Pick,
+                               .decode = rowmap::DecodeBitItem,
+                               .apply = ApplyNetworkMode,
+                               .on_bit = true};
+const Codec kSegmentRole{.name = "SegmentRole",
+                         .kind = RowKind::Pick,
+                         .decode = rowmap::DecodeBitItem,
+                         .apply = ApplySegmentRole,
+                         .on_bit = true};
+const Codec kDevicePresent{.name = "DevicePresent",
+                           .kind = RowKind::Check,
+                           .decode = DecodeDevicePresent,
+                           .apply = ApplyDevicePresent};
 
 Node ArchitectureHeading(std::vector<Node> children) {
     return Heading("Architecture", "Настройка архитектуры системы", std::move(children));
@@ -115,14 +107,14 @@ Node NetworkAddress(int steps) {
 
 Node NetworkMode() {
     Node row = Value(kNetworkMembership, kModeJob, "Режим работы", {kNetworkMode, kMemberBit},
-                     BitChoice(kAutonomous, kNetworkMember));
+                     TwoTexts(kAutonomous, kNetworkMember));
     row.steps = 1;
     return row;
 }
 
 Node SegmentRole() {
     Node row = Value(kSegmentRole, kTypeSegment, "Тип прибора в сегменте",
-                     {kNetworkMode, kMasterBit}, BitChoice(kSlave, kMaster));
+                     {kNetworkMode, kMasterBit}, TwoTexts(kSlave, kMaster));
     row.steps = 1;
     return row;
 }

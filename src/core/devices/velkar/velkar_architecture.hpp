@@ -14,10 +14,6 @@ inline constexpr const char* kAutonomous = "Автономный";
 inline constexpr const char* kModeJob = "ModeJob";
 inline constexpr const char* kTypeSegment = "TypeSegment";
 
-// Upper case of a UTF-8 text, Cyrillic letters included ("автономный" gives "АВТОНОМНЫЙ");
-// other characters and malformed bytes are kept as they are.
-std::string UpperCase(const std::string& text);
-
 // The network address: a byte 1 to 31 shows its number, any other byte "Автономный".
 extern const Codec kAddressOrAutonomous;
 // The network membership bit; leaving the network makes the panel the master of its segment.

@@ -33,7 +33,7 @@ std::string DecodeSirenMinutes(const Node& node, const TDevices& model) {
 }
 
 bool ApplySirenMinutes(const Node& node, const std::string& text, std::string&, TDevices& model) {
-    ByteIn(node, model) = text == kContinuous ? std::uint8_t{0} : TrimmedByte(text);
+    ByteIn(node, model) = text == kContinuous ? std::uint8_t{0} : TrimmedByteOf(text);
     return true;
 }
 
@@ -77,19 +77,31 @@ std::string DecodeReactionMinutes(const Node& node, const TDevices& model) {
 
 bool ApplyReactionMinutes(const Node& node, const std::string& text, std::string&,
                           TDevices& model) {
-    ByteIn(node, model) = TrimmedByte(text);
+    ByteIn(node, model) = TrimmedByteOf(text);
     return true;
 }
 
 // The siren duration stored as it is.
-const Codec kSirenMinutes{RowKind::Pick, DecodeSirenMinutes, ApplySirenMinutes};
+const Codec kSirenMinutes{.name = "SirenMinutes",
+                          .kind = RowKind::Pick,
+                          .decode = DecodeSirenMinutes,
+                          .apply = ApplySirenMinutes};
 // The same on a panel that keeps the re-intrusion time added to it.
-const Codec kSirenKeepingReaction{RowKind::Pick, DecodeSirenMinutes, ApplySirenKeepingReaction};
+const Codec kSirenKeepingReaction{.name = "SirenKeepingReaction",
+                                  .kind = RowKind::Pick,
+                                  .decode = DecodeSirenMinutes,
+                                  .apply = ApplySirenKeepingReaction};
 // The re-intrusion time stored as it is, shown only while it is in the row's list.
-const Codec kReactionMinutes{RowKind::Pick, DecodeReactionMinutes, ApplyReactionMinutes};
+const Codec kReactionMinutes{.name = "ReactionMinutes",
+                             .kind = RowKind::Pick,
+                             .decode = DecodeReactionMinutes,
+                             .apply = ApplyReactionMinutes};
 // The re-intrusion time kept as the sum with the siren duration, shown as the difference while
 // that is 1 to 30.
-const Codec kReactionAfterSiren{RowKind::Pick, DecodeReactionAfterSiren, ApplyReactionAfterSiren};
+const Codec kReactionAfterSiren{.name = "ReactionAfterSiren",
+                                .kind = RowKind::Pick,
+                                .decode = DecodeReactionAfterSiren,
+                                .apply = ApplyReactionAfterSiren};
 
 Node ReactionRow(const Codec& codec, int last) {
     return Value(codec, "Povtor", kReintrusionCaption, {kReintrusion}, NumberItems(1, last));
@@ -101,16 +113,16 @@ Node Sound(const char* caption, const Codec& siren, int siren_minutes) {
                           {kSirenDuration}, NoneThenNumbers(kContinuous, siren_minutes));
     duration.steps = 1;
     Node buzzer = Value(kByteUnlessFirst, "Zumer", "Зуммер", {kBuzzer, 0},
-                        BitChoice("Запретить", "Разрешить"));
+                        TwoTexts("Запретить", "Разрешить"));
     buzzer.hidden = true;
     return Heading(
         "Sound", caption,
         {std::move(duration), std::move(buzzer),
          Value(rowmap::kByteItem, "Regum", "Режим работы сирены", {kSirenMode, 0},
-               BitChoice("Звучит заданное время один раз до сброса",
-                         "Включается с учетом времени реакции на повторное вторжение")),
+               TwoTexts("Звучит заданное время один раз до сброса",
+                        "Включается с учетом времени реакции на повторное вторжение")),
          Value(rowmap::kByteItem, "Kpisk", "Режим работы сирены при постановке на охрану",
-               {kSirenOnArming, 0}, BitChoice("Нет звучания сирены", "Короткий писк сирены"))});
+               {kSirenOnArming, 0}, TwoTexts("Нет звучания сирены", "Короткий писк сирены"))});
 }
 
 // ---- Partitions ----

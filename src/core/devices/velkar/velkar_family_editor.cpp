@@ -19,13 +19,14 @@ void TInsVelkarFamilyDevices::ApplyValue(const std::string& row_name, const std:
     // The rules show an autonomous panel as the master whatever its bit says; in or out of the
     // network, the role row shows the bit again.
     if (codec == &kNetworkMembership) ShowAgainAfterEdit(kTypeSegment);
-    if (codec == &kLoopPurpose || codec == &kNetworkMembership || codec == &kSegmentRole) {
-        RulesFollowEdit();
-    }
+    if (const int rule_set = RuleSetArmedBy(*stored); rule_set != 0) ArmDependencyTimer(rule_set);
 }
 
-void TInsVelkarFamilyDevices::RulesFollowEdit() {
-    if (rule_set_ != 0) ArmDependencyTimer(rule_set_);
+int TInsVelkarFamilyDevices::RuleSetArmedBy(const Node& row) const {
+    const Codec* codec = row.codec;
+    const bool rules_follow =
+        codec == &kLoopPurpose || codec == &kNetworkMembership || codec == &kSegmentRole;
+    return rules_follow ? rule_set_ : 0;
 }
 
 void TInsVelkarFamilyDevices::FixSpecialModeSettings(const Node& mode, const std::string& text,

@@ -11,6 +11,10 @@ namespace vertanum::velkar {
 // a row's codec stores, an accepted edit of a loop's purpose or of the network mode arms the
 // map's rules, and the special mode of an output stores and locks the settings it fixes.
 class TInsVelkarFamilyDevices : public TInsDevices {
+  public:
+    const Map* Table() const final { return &map_; }
+    int RuleSetArmedBy(const Node& row) const final;
+
   protected:
     TInsVelkarFamilyDevices(std::string name, const Map& map, int rule_set)
         : TInsDevices(std::move(name)), map_(map), rule_set_(rule_set) {}
@@ -21,7 +25,6 @@ class TInsVelkarFamilyDevices : public TInsDevices {
     int RuleSetAfterBuild() const override { return rule_set_; }
 
   private:
-    void RulesFollowEdit();
     // Stores the settings the special mode `mode` fixes and locks their rows while it is on; the
     // lock lives only in the rows, so a rebuilt editor leaves them free.
     void FixSpecialModeSettings(const Node& mode, const std::string& text, TDevices& model);

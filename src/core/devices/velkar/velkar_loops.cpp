@@ -26,7 +26,7 @@ std::string DecodeSeconds(const Node& node, const TDevices& model) {
 
 bool ApplySeconds(const Node& node, const std::string& text, std::string& error_text,
                   TDevices& model) {
-    const std::uint8_t seconds = TrimmedByte(text);
+    const std::uint8_t seconds = TrimmedByteOf(text);
     const std::size_t last = node.items->size();
     if (seconds < 1 || seconds > last) {
         error_text = std::string(kCheckInputText) + "\rЗначение должно быть в пределах 1-" +
@@ -52,7 +52,8 @@ ItemList DelayItems() {
 
 }  // namespace
 
-const Codec kSeconds{RowKind::Pick, DecodeSeconds, ApplySeconds};
+const Codec kSeconds{
+    .name = "Seconds", .kind = RowKind::Pick, .decode = DecodeSeconds, .apply = ApplySeconds};
 
 Node LoopsHeading(int steps, std::vector<Node> groups) {
     Node loops = Heading("Parameters_an_train", "Параметры шлейфов", std::move(groups));
@@ -64,7 +65,7 @@ Node LoopPurposes(int loops, int steps) {
     return EachLoop("Purposes_an_train", "Назначение шлейфов", loops, steps,
                     [](int n, std::string caption) {
                         return Value(kLoopPurpose, Numbered(kPurposeStem, n), std::move(caption),
-                                     {kLoopPurposes, n - 1}, BitChoice(kSecurityLoop, kFire));
+                                     {kLoopPurposes, n - 1}, TwoTexts(kSecurityLoop, kFire));
                     });
 }
 
@@ -73,7 +74,7 @@ Node DetectorTypes(int loops, int steps) {
                     [](int n, std::string caption) {
                         return Value(kBitUnlessFirst, Numbered(kDetectorTypeStem, n),
                                      std::move(caption), {kDetectorTypes, n - 1},
-                                     BitChoice(kPassive, kActive));
+                                     TwoTexts(kPassive, kActive));
                     });
 }
 
@@ -95,7 +96,7 @@ Node ReadinessTimes(int loops, int steps) {
 Node ArmingDelays(int loops, int steps) {
     return EachLoop("Delay_of_production_on_protection", "Задержка постановки на охрану (сек.)",
                     loops, steps, [](int n, std::string caption) {
-                        return Value(kNoneOrNumber, Numbered(kArmingDelayStem, n),
+                        return Value(kItemOrNumberAtByte, Numbered(kArmingDelayStem, n),
                                      std::move(caption), {ArmingDelay(n)}, DelayItems());
                     });
 }
@@ -103,7 +104,7 @@ Node ArmingDelays(int loops, int steps) {
 Node EntryDelays(int loops, int steps) {
     return EachLoop("Delay_on_entry_in_protected_area", "Задержка на вход в охраняемую зону (сек.)",
                     loops, steps, [](int n, std::string caption) {
-                        return Value(kNoneOrNumber, Numbered(kEntryDelayStem, n),
+                        return Value(kItemOrNumberAtByte, Numbered(kEntryDelayStem, n),
                                      std::move(caption), {EntryDelay(n)}, DelayItems());
                     });
 }

@@ -95,7 +95,7 @@ const char* const kSwitchOn = "Включить";
 
 // Output 1's relay is wired the other way round: its bit set means passive.
 ItemList InitialStateItems(int output) {
-    return output == 1 ? BitChoice(kActive, kPassive) : BitChoice(kPassive, kActive);
+    return output == 1 ? TwoTexts(kActive, kPassive) : TwoTexts(kPassive, kActive);
 }
 
 std::string LoopCaption(LoopCaptions captions, int g) {
@@ -143,7 +143,11 @@ const FixedSetting kFixedBySpecialMode[3] = {
     {kDisarmingReactionStem, kSwitchOff},
 };
 
-const Codec kSpecialModeCheck{RowKind::Check, rowmap::kCheckBit.decode, rowmap::kCheckBit.apply};
+const Codec kSpecialModeCheck{.name = "SpecialModeCheck",
+                              .kind = RowKind::Check,
+                              .decode = rowmap::kCheckBit.decode,
+                              .apply = rowmap::kCheckBit.apply,
+                              .on_bit = true};
 
 Node OutputsHeading(std::vector<Node> children) {
     return Heading("Adjusting_the_executive_output", "Настройка исполнительных выходов",
@@ -175,7 +179,7 @@ Node DisarmingReactions() {
         {PerOutput(rowmap::kCheckBit, "Reaction_on_any_removing", "Реакция на любое снятие",
                    kReactsToDisarmingStem, kReactOnDisarming),
          PerOutput(rowmap::kBitItem, "Type_to_reactions", "Вид реакции", kDisarmingReactionStem,
-                   kDisarmingReaction, BitChoice(kSwitchOff, kSwitchOn))});
+                   kDisarmingReaction, TwoTexts(kSwitchOff, kSwitchOn))});
 }
 
 Node SpecialMode(const char* caption, const char* row_caption) {
@@ -213,7 +217,7 @@ Node OutputEvents(int output) {
 
 Node OutputTimeRow(OutputTime time, int output, const char* caption) {
     const TimeRow& row = kTimeRows[static_cast<std::size_t>(time)];
-    Node node = Value(kNoneOrNumber, Numbered(row.stem, output), caption,
+    Node node = Value(kItemOrNumberAtByte, Numbered(row.stem, output), caption,
                       {row.base + static_cast<unsigned>(output)}, NoneThenNumbers(row.none, 255));
     node.read_only = time == OutputTime::Pause && PauseFixed(output);
     return node;

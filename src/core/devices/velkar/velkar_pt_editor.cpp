@@ -36,7 +36,11 @@ bool ApplySharedFireMask(const Node& node, const std::string& text, std::string&
     return true;
 }
 
-const Codec kSharedFireMask{RowKind::Check, DecodeSharedFireMask, ApplySharedFireMask};
+const Codec kSharedFireMask{.name = "SharedFireMask",
+                            .kind = RowKind::Check,
+                            .decode = DecodeSharedFireMask,
+                            .apply = ApplySharedFireMask,
+                            .on_bit = true};
 
 struct PtOutput {
     const char* events_caption;
@@ -61,8 +65,11 @@ Map MakeExtinguishingMap() {
         const std::string n = std::to_string(c);
         Node fire = Heading("K" + n + "_Fire", "Пожар");
         for (int loop = 1; loop <= kPtLoops; ++loop) {
-            fire.children.push_back(Value(kSharedFireMask, "Rel" + n + "_p" + std::to_string(loop),
-                                          Numbered("Шлейф №", loop), {kFireMask, loop - 1}));
+            Node row = Value(kSharedFireMask, "Rel" + n + "_p" + std::to_string(loop),
+                             Numbered("Шлейф №", loop), {kFireMask, loop - 1});
+            // Both outputs follow the one fire mask: output 1's row is the one it is stored by.
+            if (c != 1) row.same_bit_as = Numbered("Rel1_p", loop);
+            fire.children.push_back(std::move(row));
         }
         outputs.children.push_back(
             Heading("Adjusting" + n + "_on_event", output.events_caption,

@@ -2,45 +2,7 @@
 
 #include <set>
 
-#include "framework/conversion_error.hpp"
-
 namespace vertanum::velkar {
-namespace {
-
-using rowmap::ApplyBitUnlessFirst;
-using rowmap::DecodeBitItem;
-using rowmap::DecodeNumber;
-using rowmap::ItemAt;
-using rowmap::WithBit;
-
-bool ApplyByteUnlessFirst(const Node& node, const std::string& text, std::string&,
-                          TDevices& model) {
-    ByteIn(node, model) = text == ItemAt(node.items, 0) ? 0 : 1;
-    return true;
-}
-
-bool ApplyTrimmedNumber(const Node& node, const std::string& text, std::string&, TDevices& model) {
-    ByteIn(node, model) = TrimmedByte(text);
-    return true;
-}
-
-std::string DecodeNoneOrNumber(const Node& node, const TDevices& model) {
-    const std::uint8_t byte = ByteAt(node, model);
-    return byte < node.items->size() ? (*node.items)[byte] : std::to_string(byte);
-}
-
-bool ApplyNoneOrNumber(const Node& node, const std::string& text, std::string&, TDevices& model) {
-    ByteIn(node, model) = text == ItemAt(node.items, 0) ? std::uint8_t{0} : TrimmedByte(text);
-    return true;
-}
-
-}  // namespace
-
-ItemList BitChoice(const char* cleared, const char* set) {
-    return SharedItems(std::string("velkar bit:") + cleared + "|" + set, [cleared, set] {
-        return std::vector<std::string>{cleared, set};
-    });
-}
 
 std::vector<unsigned> PlacesOf(const Map& map) {
     std::set<unsigned> places;
@@ -53,13 +15,9 @@ std::vector<unsigned> PlacesOf(const Map& map) {
     return {places.begin(), places.end()};
 }
 
-std::uint8_t TrimmedByte(const std::string& text) {
-    return static_cast<std::uint8_t>(TrimmedStrToInt(text));
-}
-
-const Codec kLoopPurpose{RowKind::Pick, DecodeBitItem, ApplyBitUnlessFirst};
-const Codec kByteUnlessFirst{RowKind::Pick, DecodeBitItem, ApplyByteUnlessFirst};
-const Codec kTrimmedNumber{RowKind::Pick, DecodeNumber, ApplyTrimmedNumber};
-const Codec kNoneOrNumber{RowKind::Pick, DecodeNoneOrNumber, ApplyNoneOrNumber};
-
+const Codec kLoopPurpose{.name = "LoopPurpose",
+                         .kind = RowKind::Pick,
+                         .decode = rowmap::DecodeBitItem,
+                         .apply = rowmap::ApplyBitUnlessFirst,
+                         .on_bit = true};
 }  // namespace vertanum::velkar

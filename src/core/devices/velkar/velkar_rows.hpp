@@ -33,26 +33,18 @@ struct Pace {
     int end = 0;
 };
 
-// The texts of a one-bit choice, a pick list the family shares.
-ItemList BitChoice(const char* cleared, const char* set);
-
 using rowmap::kBitUnlessFirst;
+using rowmap::kByteUnlessFirst;
+using rowmap::kItemOrNumberAtByte;
+using rowmap::kTrimmedNumber;
 // The same as kBitUnlessFirst for a loop's purpose, whose edit the rules follow.
 extern const Codec kLoopPurpose;
-// The item of bit 0; the whole byte written as 0 for the first item and 1 for any other text.
-extern const Codec kByteUnlessFirst;
-// The byte in decimal; the integer of the text, blanks around it allowed, stored as its low byte.
-extern const Codec kTrimmedNumber;
-// The item at index = byte (a byte past the list shows its number); the first item stores 0.
-extern const Codec kNoneOrNumber;
 // The codecs of one piece (loops, outputs, architecture, sound) are declared beside its table.
 
 using rowmap::ByteAt;
 using rowmap::ByteIn;
 // The addresses of the program image bytes the value rows of `map` live in, ascending, each once.
 std::vector<unsigned> PlacesOf(const Map& map);
-
-// The low byte of the integer of a text, blanks around it allowed. Throws ConversionError.
-std::uint8_t TrimmedByte(const std::string& text);
+using rowmap::TrimmedByteOf;
 
 }  // namespace vertanum::velkar

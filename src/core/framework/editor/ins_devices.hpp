@@ -12,6 +12,10 @@
 namespace vertanum {
 
 class DependencyTimer;
+namespace rowmap {
+class Map;
+struct Node;
+}  // namespace rowmap
 
 // The result of BuildEditor when the rows could not be made from the images (a value the map
 // cannot decode, a broken map). The shell reports it as a damaged file, like a failed load.
@@ -82,6 +86,12 @@ class TInsDevices {
 
     // Why the last BuildEditor gave kEditorBuildFailed.
     const std::string& BuildFailure() const { return build_failure_; }
+
+    // The map's table, every row as data; nullptr for an editor without one.
+    virtual const rowmap::Map* Table() const { return nullptr; }
+
+    // The rule set an accepted edit of `row` arms; 0 when it arms none.
+    virtual int RuleSetArmedBy(const rowmap::Node&) const { return 0; }
 
     // The dependency timer that the rules of this map are armed on (the main window's).
     void AttachTimer(DependencyTimer* timer) { timer_ = timer; }

@@ -50,6 +50,12 @@ ItemList NoneThenNumbers(const std::string& none, int last) {
     });
 }
 
+ItemList TwoTexts(const std::string& first, const std::string& second) {
+    return SharedItems("two:" + first + "|" + second, [&] {
+        return std::vector<std::string>{first, second};
+    });
+}
+
 ItemList MakeItems(std::vector<std::string> items) {
     return std::make_shared<const std::vector<std::string>>(std::move(items));
 }

@@ -17,6 +17,9 @@ ItemList NumberItems(int first, int last);
 // A "none" item followed by the numbers 1 to `last`: an item's position is the number stored.
 ItemList NoneThenNumbers(const std::string& none, int last);
 
+// Two texts, as a one-bit choice shows them: the first for the bit cleared.
+ItemList TwoTexts(const std::string& first, const std::string& second);
+
 // A list kept under `key` for the program's life, made by `make` the first time it is asked for.
 ItemList SharedItems(const std::string& key, const std::function<std::vector<std::string>()>& make);
 

@@ -16,6 +16,8 @@ class TMapDevices : public TInsDevices {
 
     TMapDevices(std::string name, MapOf map) : TInsDevices(std::move(name)), map_(map) {}
 
+    const rowmap::Map* Table() const final { return &map_(); }
+
   protected:
     void BuildRows(RowModel& rows, TDevices& model, ProgressDisplay& progress) final {
         map_().Build(rows, model, progress);

@@ -13,6 +13,8 @@ class TInsNoParamDevices : public TInsDevices {
 
     using TInsDevices::TInsDevices;
 
+    const rowmap::Map* Table() const override;
+
   protected:
     void BuildRows(RowModel& rows, TDevices& model, ProgressDisplay& progress) override;
     void ApplyValue(const std::string& row_name, const std::string& text, std::string& error_text,

@@ -1,5 +1,7 @@
 #include "framework/editor/row_map.hpp"
 
+#include <map>
+#include <set>
 #include <stdexcept>
 
 #include "framework/editor/row_model.hpp"
@@ -9,6 +11,18 @@ namespace {
 
 std::size_t SizeOf(Memory memory, MemorySizes sizes) {
     return memory == Memory::Program ? sizes.program : sizes.eeprom;
+}
+
+// The bits a value row takes in the byte `index` of its place.
+std::uint8_t BitsIn(const Node& node, std::size_t index) {
+    if (node.codec->on_bit) return static_cast<std::uint8_t>(1u << node.place.bit);
+    if (node.place.mask != 0 && index == 0) return node.place.mask;
+    return 0xFF;
+}
+
+bool DeclaredShared(const Node& a, const Node& b) {
+    return a.same_bit_as == b.name || b.same_bit_as == a.name ||
+           (!a.same_bit_as.empty() && a.same_bit_as == b.same_bit_as);
 }
 
 void Refuse(const Node& node, const std::string& why) {
@@ -31,6 +45,44 @@ std::string Decode(const Node& node, const TDevices& model) {
 
 Map::Map(std::vector<Node> top, MemorySizes memory) : top_(std::move(top)) {
     for (const Node& node : top_) Index(node, memory);
+    RefuseUndeclaredSharing();
+}
+
+void Map::RefuseUndeclaredSharing() const {
+    std::map<std::pair<Memory, std::size_t>, std::vector<std::pair<std::uint8_t, const Node*>>>
+        bytes;
+    for (const Node* node : value_rows_) {
+        if (!node->same_bit_as.empty() && !ValueRow(node->same_bit_as)) {
+            Refuse(*node, "it shares the bits of " + node->same_bit_as + ", which is no value row");
+        }
+        if (!node->codec->has_place) continue;
+        for (std::size_t i = 0; i < node->place.length; ++i) {
+            const std::uint8_t bits = BitsIn(*node, i);
+            auto& owners = bytes[{node->place.memory, node->place.offset + i}];
+            for (const auto& [other_bits, other] : owners) {
+                if ((bits & other_bits) != 0 && !DeclaredShared(*node, *other)) {
+                    Refuse(*node, "it shares a bit with " + other->name + " undeclared");
+                }
+            }
+            owners.emplace_back(bits, node);
+        }
+    }
+}
+
+std::vector<std::string> RowsOutside(const Map& map, Memory memory,
+                                     const std::vector<std::size_t>& stored) {
+    const std::set<std::size_t> kept(stored.begin(), stored.end());
+    std::vector<std::string> outside;
+    for (const Node* node : map.ValueRows()) {
+        if (!node->codec->has_place || node->place.memory != memory) continue;
+        for (std::size_t i = 0; i < node->place.length; ++i) {
+            if (kept.count(node->place.offset + i) == 0) {
+                outside.push_back(node->name);
+                break;
+            }
+        }
+    }
+    return outside;
 }
 
 void Map::Index(const Node& node, MemorySizes memory) {

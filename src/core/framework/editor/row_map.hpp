@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -30,10 +32,15 @@ struct Place {
     int bit = 0;
     std::size_t length = 1;
     Memory memory = Memory::Program;
+    // The bits of its one byte a value spans where it shares the byte with other values (a code
+    // interleaved with another's); 0 for the whole bytes.
+    std::uint8_t mask = 0;
 };
 
 // How the text of a row and the bytes behind it correspond.
 struct Codec {
+    // What the map's glossary calls it.
+    const char* name = "";
     // The kind of row the builder makes: a pick row (list-only unless the node says otherwise),
     // a check row, a text row or a mask row.
     RowKind kind = RowKind::Pick;
@@ -45,6 +52,31 @@ struct Codec {
                   TDevices& model) = nullptr;
     // False for values kept outside the memories (a model's field, a fixed text).
     bool has_place = true;
+    // The value is the place's one bit (whatever else of the byte the codec writes).
+    bool on_bit = false;
+};
+
+// A table of a family's own that a codec reads (a code table, a range), with its type, so that a
+// codec never reads one table as another.
+class TableRef {
+  public:
+    TableRef() = default;
+    template <typename T>
+    static TableRef Of(const T& table) {
+        TableRef ref;
+        ref.table_ = &table;
+        ref.type_ = &typeid(T);
+        return ref;
+    }
+    // The table when it is a T; nullptr for no table or one of another type.
+    template <typename T>
+    const T* As() const {
+        return type_ != nullptr && *type_ == typeid(T) ? static_cast<const T*>(table_) : nullptr;
+    }
+
+  private:
+    const void* table_ = nullptr;
+    const std::type_info* type_ = nullptr;
 };
 
 // One row and the rows beneath it. A node without a codec is a heading.
@@ -57,7 +89,10 @@ struct Node {
     // For codecs that need more than a place: the member's number (a loop, an output) and a
     // table of the family's own (a code table, a list of addresses).
     int number = 0;
-    const void* table = nullptr;
+    TableRef table;
+    // The Name of the value row whose bits this row shows and stores too, by design (one setting
+    // shown in two places). Any other overlap of two rows is a fault of the table.
+    std::string same_bit_as;
 
     int drop_down_lines = 5;
     bool list_only = true;  // pick rows: only the items may be entered
@@ -74,10 +109,13 @@ struct Node {
     std::vector<Node> children;
 
     bool IsHeading() const { return codec == nullptr; }
-    // The family's table of a node made with one, as the codec expects it.
+    // The family's table of a node made with one, as the codec expects it. Throws
+    // std::logic_error for a node without it (a wrong table), which the build reports.
     template <typename T>
     const T& Table() const {
-        return *static_cast<const T*>(table);
+        const T* found = table.As<T>();
+        if (found == nullptr) throw std::logic_error("map row " + name + ": no table of its codec");
+        return *found;
     }
 };
 
@@ -91,8 +129,9 @@ struct MemorySizes {
 class Map {
   public:
     // Checks the table: every value row has a decode and an apply, no two value rows share a
-    // Name, every place lies inside its memory. Throws std::logic_error naming the first fault,
-    // so a wrong table fails the first test that makes it.
+    // Name, every place lies inside its memory, and no two value rows share a bit unless one
+    // names the other as `same_bit_as`. Throws std::logic_error naming the first fault, so a
+    // wrong table fails the first test that makes it.
     Map(std::vector<Node> top, MemorySizes memory);
     // The index points into the rows: a map stays where it was made.
     Map(const Map&) = delete;
@@ -116,11 +155,17 @@ class Map {
 
   private:
     void Index(const Node& node, MemorySizes memory);
+    void RefuseUndeclaredSharing() const;
 
     std::vector<Node> top_;
     std::vector<const Node*> value_rows_;
     std::unordered_map<std::string_view, const Node*> by_name_;
 };
+
+// The value rows of `map` with a byte of `memory` outside `stored`: rows whose value a file that
+// keeps only the bytes `stored` would lose. Empty when `stored` covers the map.
+std::vector<std::string> RowsOutside(const Map& map, Memory memory,
+                                     const std::vector<std::size_t>& stored);
 
 // The shown text of a value row.
 std::string Decode(const Node& node, const TDevices& model);

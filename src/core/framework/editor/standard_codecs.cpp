@@ -12,11 +12,6 @@ void Store(const Node& node, TDevices& model, std::uint8_t value) {
     ByteIn(node, model) = value;
 }
 
-const std::regex& AddressText() {
-    static const std::regex pattern{"^[\\s]*[\\d]{1,2}[\\s]*$"};
-    return pattern;
-}
-
 bool ApplyNumber(const Node& node, const std::string& text, std::string&, TDevices& model) {
     Store(node, model, ByteOf(text));
     return true;
@@ -63,8 +58,7 @@ std::string DecodeAddress(const Node& node, const TDevices& model) {
 
 bool ApplyAddress(const Node& node, const std::string& text, std::string& error_text,
                   TDevices& model) {
-    // The pattern keeps a long run of digits from reaching the conversion.
-    if (!std::regex_search(text, AddressText())) {
+    if (!std::regex_search(text, AddressPattern())) {
         error_text = kCheckInputText;
         return false;
     }
@@ -85,17 +79,112 @@ bool ApplyNothing(const Node&, const std::string&, std::string&, TDevices&) {
     return false;
 }
 
+bool ApplyByteUnlessFirst(const Node& node, const std::string& text, std::string&,
+                          TDevices& model) {
+    Store(node, model, text == ItemAt(node.items, 0) ? 0 : 1);
+    return true;
+}
+
+bool ApplyTrimmedNumber(const Node& node, const std::string& text, std::string&, TDevices& model) {
+    Store(node, model, TrimmedByteOf(text));
+    return true;
+}
+
+std::string DecodeItemOrNumberAtByte(const Node& node, const TDevices& model) {
+    const std::uint8_t byte = ByteAt(node, model);
+    return byte < node.items->size() ? (*node.items)[byte] : std::to_string(byte);
+}
+
+bool ApplyItemOrNumberAtByte(const Node& node, const std::string& text, std::string&,
+                             TDevices& model) {
+    Store(node, model, text == ItemAt(node.items, 0) ? std::uint8_t{0} : TrimmedByteOf(text));
+    return true;
+}
+
+bool ApplyItemAtByteWithin255(const Node& node, const std::string& text, std::string& error_text,
+                              TDevices& model) {
+    if (text == ItemAt(node.items, 0)) {
+        Store(node, model, 0);
+        return true;
+    }
+    const std::int32_t number = StrToInt(text);
+    if (number < 0 || number > 255) {
+        error_text = kCheckInputText;
+        return false;
+    }
+    Store(node, model, static_cast<std::uint8_t>(number));
+    return true;
+}
+
+bool ApplyCheckNumber(const Node& node, const std::string& text, std::string&, TDevices& model) {
+    const std::int32_t value = StrToInt(text);
+    if (value != 0 && value != 1) return false;
+    Store(node, model, WithBit(ByteAt(node, model), node.place.bit, value == 1));
+    return true;
+}
+
 }  // namespace
 
-const Codec kNumber{RowKind::Pick, DecodeNumber, ApplyNumber};
-const Codec kNumberOneForZero{RowKind::Pick, DecodeNumberOneForZero, ApplyNumber};
-const Codec kItemAtByte{RowKind::Pick, DecodeItemAtByte, ApplyItemAtByte};
-const Codec kBitItem{RowKind::Pick, DecodeBitItem, ApplyBitItem};
-const Codec kByteItem{RowKind::Pick, DecodeBitItem, ApplyByteItem};
-const Codec kCheckBit{RowKind::Check, DecodeCheckBit, ApplyCheckBit};
-const Codec kAddress{RowKind::Pick, DecodeAddress, ApplyAddress};
-const Codec kFixed{RowKind::Pick, DecodeFixed, ApplyNothing, false};
-const Codec kBitUnlessFirst{RowKind::Pick, DecodeBitItem, ApplyBitUnlessFirst};
+const Codec kNumber{
+    .name = "Number", .kind = RowKind::Pick, .decode = DecodeNumber, .apply = ApplyNumber};
+const Codec kNumberOneForZero{.name = "NumberOneForZero",
+                              .kind = RowKind::Pick,
+                              .decode = DecodeNumberOneForZero,
+                              .apply = ApplyNumber};
+const Codec kItemAtByte{.name = "ItemAtByte",
+                        .kind = RowKind::Pick,
+                        .decode = DecodeItemAtByte,
+                        .apply = ApplyItemAtByte};
+const Codec kBitItem{.name = "BitItem",
+                     .kind = RowKind::Pick,
+                     .decode = DecodeBitItem,
+                     .apply = ApplyBitItem,
+                     .on_bit = true};
+const Codec kByteItem{.name = "ByteItem",
+                      .kind = RowKind::Pick,
+                      .decode = DecodeBitItem,
+                      .apply = ApplyByteItem,
+                      .on_bit = true};
+const Codec kCheckBit{.name = "CheckBit",
+                      .kind = RowKind::Check,
+                      .decode = DecodeCheckBit,
+                      .apply = ApplyCheckBit,
+                      .on_bit = true};
+const Codec kAddress{
+    .name = "Address", .kind = RowKind::Pick, .decode = DecodeAddress, .apply = ApplyAddress};
+const Codec kFixed{.name = "Fixed",
+                   .kind = RowKind::Pick,
+                   .decode = DecodeFixed,
+                   .apply = ApplyNothing,
+                   .has_place = false};
+const Codec kBitUnlessFirst{.name = "BitUnlessFirst",
+                            .kind = RowKind::Pick,
+                            .decode = DecodeBitItem,
+                            .apply = ApplyBitUnlessFirst,
+                            .on_bit = true};
+
+const Codec kByteUnlessFirst{.name = "ByteUnlessFirst",
+                             .kind = RowKind::Pick,
+                             .decode = DecodeBitItem,
+                             .apply = ApplyByteUnlessFirst,
+                             .on_bit = true};
+const Codec kTrimmedNumber{.name = "TrimmedNumber",
+                           .kind = RowKind::Pick,
+                           .decode = DecodeNumber,
+                           .apply = ApplyTrimmedNumber};
+const Codec kItemOrNumberAtByte{.name = "ItemOrNumberAtByte",
+                                .kind = RowKind::Pick,
+                                .decode = DecodeItemOrNumberAtByte,
+                                .apply = ApplyItemOrNumberAtByte};
+const Codec kItemAtByteWithin255{.name = "ItemAtByteWithin255",
+                                 .kind = RowKind::Pick,
+                                 .decode = DecodeItemAtByte,
+                                 .apply = ApplyItemAtByteWithin255};
+const Codec kCheckNumber{.name = "CheckNumber",
+                         .kind = RowKind::Check,
+                         .decode = DecodeCheckBit,
+                         .apply = ApplyCheckNumber,
+                         .on_bit = true};
 
 std::uint8_t ByteAt(const Node& node, const TDevices& model) {
     return MemoryOf(node, model).at(node.place.offset);
@@ -130,6 +219,14 @@ std::uint8_t WithBit(std::uint8_t byte, int bit, bool on) {
 
 std::uint8_t ByteOf(const std::string& text) {
     return static_cast<std::uint8_t>(StrToInt(text) & 0xFF);
+}
+
+std::uint8_t TrimmedByteOf(const std::string& text) {
+    return static_cast<std::uint8_t>(TrimmedStrToInt(text) & 0xFF);
+}
+
+Node AddressRow(std::size_t offset) {
+    return Value(kAddress, "Addr", "Адрес прибора в системе", {offset}, NumberItems(1, 31));
 }
 
 Node Check(std::string name, std::string caption, Place place) {

@@ -27,6 +27,23 @@ extern const Codec kAddress;
 extern const Codec kFixed;
 // The item at index = the bit; the first item clears it, any other text sets it.
 extern const Codec kBitUnlessFirst;
+// The item at index = bit 0; the whole byte written as 0 for the first item and 1 for any other
+// text.
+extern const Codec kByteUnlessFirst;
+// The byte in decimal; the integer of the text, blanks around it allowed, stored as its low byte.
+extern const Codec kTrimmedNumber;
+// The item at index = byte, a byte past the list shown as its number; the first item stores 0,
+// any other text its integer (blanks around it allowed) as its low byte.
+extern const Codec kItemOrNumberAtByte;
+// The item at index = byte (a byte past the list shows nothing); the first item stores 0, any
+// other text its number, refused with the common refusal text outside 0 to 255.
+extern const Codec kItemAtByteWithin255;
+// A check row on one bit: the number 0 clears it, 1 sets it, another number changes nothing; a
+// text that is no number is refused by the conversion.
+extern const Codec kCheckNumber;
+
+// The row of a device's address in its system, "Addr", 1 to 31 at `offset` of the program image.
+Node AddressRow(std::size_t offset);
 
 // The pieces the codecs above are made of, for the codecs of a family.
 // The byte a node's place names, to read and to change.
@@ -46,5 +63,7 @@ const std::string& ItemAt(const ItemList& items, std::size_t index);
 std::uint8_t WithBit(std::uint8_t byte, int bit, bool on);
 // The number of a value text, keeping its low 8 bits as the byte does. Throws ConversionError.
 std::uint8_t ByteOf(const std::string& text);
+// The same, blanks around the number allowed. Throws ConversionError.
+std::uint8_t TrimmedByteOf(const std::string& text);
 
 }  // namespace vertanum::rowmap

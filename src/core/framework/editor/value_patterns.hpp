@@ -11,3 +11,14 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+
+namespace vertanum::rowmap {
+
+// The text of a device address: one or two digits, blanks around them allowed. Keeps a long run
+// of digits from reaching the conversion.
+inline const std::regex& AddressPattern() {
+    static const std::regex pattern{"^[\\s]*[\\d]{1,2}[\\s]*$"};
+    return pattern;
+}
+
+}  // namespace vertanum::rowmap
