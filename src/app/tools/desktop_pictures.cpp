@@ -41,6 +41,9 @@ class GrabbingProgress : public ProgressDisplay {
     int Position() const override { return inner_.Position(); }
     void ShowPercentage(bool on) override { inner_.ShowPercentage(on); }
     void ProcessEvents() override { inner_.ProcessEvents(); }
+    void ShowTimeLeft(std::optional<std::uint32_t> seconds) override {
+        inner_.ShowTimeLeft(seconds);
+    }
     bool taken_ = false;
 
   private:
