@@ -88,8 +88,10 @@ int main(int argc, char* argv[]) {
     window.insMain()->setEnabled(false);
     window.ShowCommandsAvailable(false);
     window.FrontEnd().BeginRun();
+    window.StatusDisplay().OfferStop([] {});
     hardware::ProgrammingRun(*window.Registry().At(7), progress, 1, messages, window.FrontEnd());
     window.FrontEnd().EndRun();
+    window.StatusDisplay().OfferStop({});
     window.ShowCommandsAvailable(true);
     window.insMain()->setEnabled(true);
     ok = progress.taken_ && ok;
