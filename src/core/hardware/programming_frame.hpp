@@ -49,6 +49,8 @@ inline constexpr double kAt89sEntryCounts = 1500.0 + 1500.0 + 10000.0 + 20000.0;
 inline constexpr double kAvrEntryCounts = 25000.0 + 20000.0;
 inline constexpr double kAvrResetPulseCounts = 1500.0 + 1500.0;
 inline constexpr double kLeaveCounts = 20000.0;
+// The ATmega8 driver's wait after reading a signature byte.
+inline constexpr double kSignatureReadCounts = 20000.0;
 
 // One step of a sequence: the bar moves on, then the window serves what is pending.
 void AdvanceAndServe(ProgressDisplay& progress);

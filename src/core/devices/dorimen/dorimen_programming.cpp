@@ -30,7 +30,7 @@ TimePlan ExpectedTime(const TATMEGA8& chip) {
     };
     const double reenter = us(4, kLeaveCounts + kAvrEntryCounts);
     return TimePlan()
-        .Then(us(4, 20000) + 3 * reenter + 2 * us(4, chip.EraseDelay))
+        .Then(us(4, kSignatureReadCounts) + 3 * reenter + 2 * us(4, chip.EraseDelay))
         .Steps(TDorimen::kEepromSize / 32, 32 * us(4, chip.EepromWriteDelay))
         .Steps(kWords / 32, 32 * us(8) + us(4, chip.PageWriteDelay))
         .Steps(TDorimen::kEepromSize / 32, 32 * us(4))

@@ -27,7 +27,7 @@ TimePlan ExpectedTime(const TATMEGA8& chip) {
         return LinkMicroseconds(chip.SPI, bytes, counts);
     };
     return TimePlan()
-        .Then(us(4, 20000) + us(4, chip.EraseDelay))
+        .Then(us(4, kSignatureReadCounts) + us(4, chip.EraseDelay))
         .Steps(TQV710::kEepromSize / 32, 32 * us(4, chip.EepromWriteDelay))
         .Steps(kWords / 32, 32 * us(8) + us(4, chip.PageWriteDelay))
         .Steps(TQV710::kEepromSize / 32, 32 * us(4))

@@ -42,12 +42,16 @@ TimePlan ExpectedTime(const TAT89S53& chip) {
     const double polls =
         std::max(1.0, std::ceil((TAT89S53::kTypicalWriteUs - first_poll) / instruction));
     const double write = instruction + first_poll + polls * instruction;
-    const double erase = us(3, 200000) + us(3, kLeaveCounts + kAt89sEntryCounts);
+    // The driver's waits after an erase and after the lock write.
+    constexpr double kEraseCounts = 200000.0;
+    constexpr double kLockWriteCounts = 5000.0;
+    const double erase = us(3, kEraseCounts) + us(3, kLeaveCounts + kAt89sEntryCounts);
     return TimePlan()
         .Then(erase + write + us(3, kTestByteWait) + erase)
         .Steps(kBytes, write)
         .Steps(kBytes, instruction)
-        .Then(us(3, 5000) + us(6, kLeaveCounts + kAt89sEntryCounts) + us(0, kLeaveCounts));
+        .Then(us(3, kLockWriteCounts) + us(6, kLeaveCounts + kAt89sEntryCounts) +
+              us(0, kLeaveCounts));
 }
 
 // A byte of the image that a locked chip cannot read back as written: a locked AT89S53 answers
