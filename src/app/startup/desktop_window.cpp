@@ -292,17 +292,20 @@ void DesktopWindow::devProgramming(int position, int port) {
         if (grid) grid->setEnabled(true);
     });
     RunMessages run_messages(messages_, *model, stand_in, simulated);
-    // The time panel counts this run from zero while it goes. «Прервать» asks first; the run
-    // takes the stop at its next instruction and says what the device is left with.
+    // The time panel counts this run from zero while it goes. A run that can be stopped offers
+    // its stop here, for its length: StatusDisplay().OfferStop(...), withdrawn when it returns.
     front_end_->BeginRun();
+    const auto end_run = qScopeGuard([this] {
+        front_end_->EndRun();
+        StatusDisplay().OfferStop({});
+    });
+
+    // «Прервать» asks first; the run takes the stop at its next instruction and says what the
+    // device is left with.
     StatusDisplay().OfferStop([this] {
         if (messages_.Show(hardware::StopRunQuestion()) != MessageAnswer::Yes) return;
         StatusDisplay().OfferStop({});
         hardware::RequestRunStop();
-    });
-    const auto end_run = qScopeGuard([this] {
-        front_end_->EndRun();
-        StatusDisplay().OfferStop({});
     });
     hardware::ProgrammingRun(*model, Progress(), static_cast<std::uint16_t>(port), run_messages,
                              *front_end_);
