@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "hardware/programming_run.hpp"
+
 namespace vertanum::app {
 
 StatusProgress::StatusProgress(QLabel* label, QProgressBar* bar, QToolButton* stop)
@@ -43,6 +45,15 @@ int StatusProgress::Position() const {
 
 void StatusProgress::ShowPercentage(bool on) {
     bar_->setTextVisible(on);
+}
+
+void StatusProgress::ShowTimeLeft(std::optional<std::uint32_t> seconds) {
+    if (!seconds) {
+        bar_->setFormat("%p%");
+        return;
+    }
+    const std::string left = hardware::FormatElapsed(std::uint64_t{*seconds} * 1000);
+    bar_->setFormat(QString("%p% · осталось ") + QString::fromStdString(left));
 }
 
 void StatusProgress::ProcessEvents() {

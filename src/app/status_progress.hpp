@@ -23,6 +23,8 @@ class StatusProgress : public ProgressDisplay {
     int Position() const override;
     void ShowPercentage(bool on) override;
     void ProcessEvents() override;
+    // Beside the percentage in the bar: "47% · осталось 00:17".
+    void ShowTimeLeft(std::optional<std::uint32_t> seconds) override;
 
     // Where a running operation may be stopped: the button shows while `on_stop` is set and
     // calls it when pressed; an empty one hides the button again. What stopping means (a

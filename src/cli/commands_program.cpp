@@ -237,6 +237,10 @@ class TerminalProgress : public ProgressDisplay {
     }
     void ProcessEvents() override {}
     std::string Status() const override { return status_; }
+    void ShowTimeLeft(std::optional<std::uint32_t> seconds) override {
+        left_ = seconds;
+        Draw();
+    }
 
   private:
     void Draw() {
@@ -251,6 +255,7 @@ class TerminalProgress : public ProgressDisplay {
             line << " [" << std::string(static_cast<std::size_t>(filled), '#')
                  << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << percent
                  << "%";
+            if (left_) line << " осталось " << FormatElapsed(std::uint64_t{*left_} * 1000);
         }
         if (line.str() == drawn_) return;
         drawn_ = line.str();
@@ -269,6 +274,7 @@ class TerminalProgress : public ProgressDisplay {
     int position_ = 0;
     bool percentage_ = false;
     bool open_line_ = false;
+    std::optional<std::uint32_t> left_;
 };
 
 // The run's boxes on the terminal: its outcome on stdout, failures on stderr, the stand-in

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <cerrno>
 
 #include "about/about_dialog.hpp"
@@ -22,6 +23,7 @@
 #include "hardware/clock.hpp"
 #include "hardware/ppdev_backend.hpp"
 #include "hardware/programming_run.hpp"
+#include "hardware/simulated_cable.hpp"
 #include "report/report_preview.hpp"
 #include "startup/desktop_window.hpp"
 
@@ -48,6 +50,18 @@ class CyclesClock : public hardware::MonotonicClock {
   public:
     double Calibrate() override { return 2596.14; }
     bool CountsProcessorCycles() const override { return true; }
+};
+
+// The simulated cable with a KRV chip, counting how often a run lets go of it.
+class LetGoCountingCable : public hardware::SimulatedCable {
+  public:
+    explicit LetGoCountingCable(int* let_go)
+        : SimulatedCable(hardware::MakeSimulatedChip(hardware::ChipType::AT90LS4433)),
+          let_go_(let_go) {}
+    void LetGo() override { ++*let_go_; }
+
+  private:
+    int* let_go_;
 };
 
 }  // namespace
@@ -227,6 +241,86 @@ class WindowProgrammingTest : public QObject {
         QCOMPARE(messages.shown.size(), std::size_t{4});
         messages.answers.push_back(MessageAnswer::No);
         QCOMPARE(window.devClose(), 1);
+    }
+
+    // «Прервать» shows only while a run goes and asks first, No by default: No goes on, Yes
+    // stops the run at its next instruction, the cable is let go, and the message says what the
+    // device holds. Meanwhile the bar has shown the time left.
+    void theStopButtonAsksThenEndsTheRunAndSaysWhatTheDeviceHolds() {
+        hardware::VirtualClock clock;
+        hardware::ScopedClock scoped(clock);
+        DesktopSandbox box;
+        DesktopOptions options = SandboxedSimulatorOptions(box.dir.path());
+        options.simulator = false;
+        int let_go = 0;
+        LetGoCountingCable* cable = nullptr;
+        options.port_backend = [&] {
+            auto made = std::make_unique<LetGoCountingCable>(&let_go);
+            cable = made.get();
+            return made;
+        };
+        options.answer_port_dialog = [](TfrmSelectPort& dialog) {
+            dialog.edtSelectPort()->setCurrentIndex(0);
+            dialog.btnSelectPortOk()->click();
+            return true;
+        };
+        DesktopWindow window(box.services, options);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.devOpen(16, kKrv), 0);
+        QVERIFY(cable);
+        auto* stop = window.findChild<QToolButton*>("btnStopRun");
+        QVERIFY(stop);
+        QVERIFY(!stop->isVisible());
+
+        QSet<bool> stop_shown_while_running;
+        QSet<QString> formats_while_running;
+        int pressed = 0;
+        int last_value = 0;
+        connect(window.pbrProcess(), &QProgressBar::valueChanged, &window, [&](int value) {
+            if (value <= 0) return;
+            last_value = value;
+            stop_shown_while_running.insert(stop->isVisible());
+            formats_while_running.insert(window.pbrProcess()->format());
+            // A tenth of the time, then a fifth: the first press is answered No, the second Yes.
+            if ((pressed == 0 && value >= 100) || (pressed == 1 && value >= 200)) {
+                ++pressed;
+                stop->click();
+            }
+        });
+        box.messages.answers = {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Yes,
+                                MessageAnswer::Ok};
+        window.Action("btnStart")->trigger();
+
+        QCOMPARE(pressed, 2);
+        QCOMPARE(stop_shown_while_running, QSet<bool>{true});
+        QVERIFY(!stop->isVisible());
+        // The run went on after No and ended soon after Yes.
+        QVERIFY(last_value >= 200 && last_value < 250);
+        for (const QString& format : formats_while_running) {
+            QVERIFY2(QRegularExpression("^%p% · осталось \\d\\d:\\d\\d$").match(format).hasMatch(),
+                     qPrintable(format));
+        }
+        QCOMPARE(window.pbrProcess()->format(), QString("%p%"));
+        QCOMPARE(window.pbrProcess()->value(), 0);
+        QCOMPARE(box.messages.shown.size(), std::size_t{4});
+        for (const int question : {1, 2}) {
+            const MessageBox& asked = box.messages.shown[static_cast<std::size_t>(question)];
+            QCOMPARE(asked.text, hardware::StopRunQuestion().text);
+            QCOMPARE(asked.buttons, MessageButtons::YesNo);
+            QCOMPARE(asked.default_answer, MessageAnswer::No);
+        }
+        const QString said = QString::fromStdString(box.messages.shown[3].text);
+        QVERIFY2(said.startsWith(QString(hardware::kStoppedMessage) +
+                                 "\rМикросхема стерта, программа записана не полностью"),
+                 qPrintable(said));
+        QCOMPARE(let_go, 1);
+        QVERIFY(!cable->Chip()->ProgrammingEnabled());
+        QVERIFY(window.insMain()->isEnabled());
+        QVERIFY(!window.CommandRunning());
+        QVERIFY(!hardware::RunStopRequested());
+        box.messages.answers = {MessageAnswer::No};
+        window.devClose();
     }
 
     // A port the system will not let us claim is not blamed on the cable: the run ends at once

@@ -339,6 +339,14 @@ void DesktopWindow::devProgramming(int position, int port) {
         front_end_->EndRun();
         StatusDisplay().OfferStop({});
     });
+
+    // «Прервать» asks first; the run takes the stop at its next instruction and says what the
+    // device is left with.
+    StatusDisplay().OfferStop([this] {
+        if (messages_.Show(hardware::StopRunQuestion()) != MessageAnswer::Yes) return;
+        StatusDisplay().OfferStop({});
+        hardware::RequestRunStop();
+    });
     hardware::ProgrammingRun(*model, Progress(), static_cast<std::uint16_t>(port), run_messages,
                              *front_end_);
 }

@@ -41,6 +41,9 @@ class GrabbingProgress : public ProgressDisplay {
     int Position() const override { return inner_.Position(); }
     void ShowPercentage(bool on) override { inner_.ShowPercentage(on); }
     void ProcessEvents() override { inner_.ProcessEvents(); }
+    void ShowTimeLeft(std::optional<std::uint32_t> seconds) override {
+        inner_.ShowTimeLeft(seconds);
+    }
     bool taken_ = false;
 
   private:
@@ -85,8 +88,10 @@ int main(int argc, char* argv[]) {
     window.insMain()->setEnabled(false);
     window.ShowCommandsAvailable(false);
     window.FrontEnd().BeginRun();
+    window.StatusDisplay().OfferStop([] {});
     hardware::ProgrammingRun(*window.Registry().At(7), progress, 1, messages, window.FrontEnd());
     window.FrontEnd().EndRun();
+    window.StatusDisplay().OfferStop({});
     window.ShowCommandsAvailable(true);
     window.insMain()->setEnabled(true);
     ok = progress.taken_ && ok;

@@ -1,5 +1,7 @@
 #include "hardware/programming_frame.hpp"
 
+#include "hardware/delays.hpp"
+
 namespace vertanum::hardware {
 
 void BeginProgrammingDisplay(ProgressDisplay& progress, int maximum) {
@@ -10,15 +12,25 @@ void BeginProgrammingDisplay(ProgressDisplay& progress, int maximum) {
 }
 
 void BeginVerifyingDisplay(ProgressDisplay& progress) {
+    ReachStage(SequenceStage::Verifying);
     progress.SetStatus(kVerifyingStatus);
     progress.ShowPercentage(true);
 }
 
 void EndProgrammingDisplay(ProgressDisplay& progress) {
+    progress.ExpectTime({});
     progress.SetStatus(kIdleStatus);
     progress.SetMaximum(100);
     progress.SetPosition(0);
     progress.ShowPercentage(false);
+}
+
+void ReachStage(SequenceStage stage) {
+    CurrentLinkReport().stage = stage;
+}
+
+double LinkMicroseconds(const TSPI& spi, double bytes, double counts) {
+    return bytes * 16.0 * spi.Phase() + counts * kMicrosecondsPerCount;
 }
 
 void AdvanceAndServe(ProgressDisplay& progress) {

@@ -31,9 +31,26 @@ inline constexpr const char* kIdleStatus = "     ";
 // maximum, position 0, percentage on.
 void BeginProgrammingDisplay(ProgressDisplay& progress, int maximum);
 // The verification phase: "Проверка", percentage on; the position goes on from where it stands.
+// Every image has been written by then (the stage a stop would leave).
 void BeginVerifyingDisplay(ProgressDisplay& progress);
-// The display when no sequence runs: five spaces, maximum 100, position 0, percentage off.
+// The display when no sequence runs: no time expected, five spaces, maximum 100, position 0,
+// percentage off.
 void EndProgrammingDisplay(ProgressDisplay& progress);
+
+// How far the sequence has come (kept in the link report of the run).
+void ReachStage(SequenceStage stage);
+
+// What instructions take on `spi`: `bytes` bytes of eight bits, two SCK phases each, and
+// `counts` delay counts. What the sequences expect their steps to take is made of it.
+double LinkMicroseconds(const TSPI& spi, double bytes, double counts = 0.0);
+// The delay counts of entering programming mode as the chip drivers do it (the AT89S53; an AVR,
+// and the RESET pulse some AVRs get first) and of leaving it; the bytes come on top.
+inline constexpr double kAt89sEntryCounts = 1500.0 + 1500.0 + 10000.0 + 20000.0;
+inline constexpr double kAvrEntryCounts = 25000.0 + 20000.0;
+inline constexpr double kAvrResetPulseCounts = 1500.0 + 1500.0;
+inline constexpr double kLeaveCounts = 20000.0;
+// The ATmega8 driver's wait after reading a signature byte.
+inline constexpr double kSignatureReadCounts = 20000.0;
 
 // One step of a sequence: the bar moves on, then the window serves what is pending.
 void AdvanceAndServe(ProgressDisplay& progress);
@@ -127,6 +144,7 @@ ProgrammingResult ConfirmAvrClosingWrites(Chip& chip, ProgrammingResult success)
 template <typename Chip>
 ProgrammingResult WriteAndConfirmClosingBytes(Chip& chip, std::uint8_t fuse, std::uint8_t fuse_high,
                                               std::uint8_t lock, ProgrammingResult success) {
+    ReachStage(SequenceStage::Verified);
     chip.FuseBits = fuse;
     chip.FuseHighBits = fuse_high;
     chip.LockBits = lock;

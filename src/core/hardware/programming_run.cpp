@@ -9,6 +9,7 @@
 #include "hardware/sim/chip_state.hpp"
 #include "hardware/simulated_cable.hpp"
 #include "hardware/spi.hpp"
+#include "hardware/timed_progress.hpp"
 
 namespace vertanum::hardware {
 
@@ -80,15 +81,42 @@ std::string FailureMessage(ProgrammingResult result) {
     }
 }
 
-// Other programs may have the port between two runs, however a run ends.
+// Other programs may have the port between two runs, however a run ends; a stop asked for too
+// late for this run is not left for the next one.
 struct PortLetGoAtEnd {
-    PortLetGoAtEnd() = default;
+    PortLetGoAtEnd() { ClearRunStop(); }
     PortLetGoAtEnd(const PortLetGoAtEnd&) = delete;
     PortLetGoAtEnd& operator=(const PortLetGoAtEnd&) = delete;
-    ~PortLetGoAtEnd() { LetGoOfPort(); }
+    ~PortLetGoAtEnd() {
+        ClearRunStop();
+        LetGoOfPort();
+    }
 };
 
 }  // namespace
+
+MessageBox StopRunQuestion() {
+    return {MessageIcon::Warning,
+            "Прервать программирование?\rУстройство может остаться записанным не полностью.",
+            MessageButtons::YesNo, MessageAnswer::No};
+}
+
+std::string StoppedDeviceState(const LinkReport& link) {
+    switch (link.stage) {
+        case SequenceStage::Untouched:
+            return "В устройство ничего не записано: оно осталось таким, каким было.";
+        case SequenceStage::Erased:
+            return "Микросхема стерта, программа записана не полностью: устройство не будет "
+                   "работать, пока его не запишут заново.";
+        case SequenceStage::Verifying:
+            return "Программа и параметры записаны, но не проверены; " + link.closing_bytes +
+                   " не записаны: запишите устройство заново.";
+        case SequenceStage::Verified:
+            return "Программа и параметры записаны и проверены; " + link.closing_bytes +
+                   " не записаны: запишите устройство заново.";
+    }
+    return {};
+}
 
 std::string NoAnswerCause(const std::vector<std::uint8_t>& answers) {
     if (answers.empty()) return {};
@@ -257,9 +285,13 @@ std::int32_t ProgrammingRun(TDevices& model, ProgressDisplay& progress, std::uin
     std::uint32_t end = sequence_start;
     ProgrammingResult result = kNoAnswer;
     bool failed_inside = false;
+    bool stopped = false;
     std::string failure_text;
     try {
-        result = model.ProgramDevice(progress, port);
+        TimedProgress timed(progress);
+        result = model.ProgramDevice(timed, port);
+    } catch (const RunStopped&) {
+        stopped = true;
     } catch (const std::exception& e) {
         failed_inside = true;
         failure_text =
@@ -274,6 +306,17 @@ std::int32_t ProgrammingRun(TDevices& model, ProgressDisplay& progress, std::uin
     const auto elapsed = [&] {
         return FormatElapsed(static_cast<std::uint32_t>(end - sequence_start));
     };
+    if (stopped) {
+        // The time it ran is this run's, up to the stop.
+        end = NowMilliseconds();
+        std::string text =
+            std::string(kStoppedMessage) + "\r" + StoppedDeviceState(CurrentLinkReport()) + state;
+        front_end.ShowElapsedTime(elapsed());
+        ShowWithAttention(messages, front_end,
+                          {MessageIcon::Warning, text, MessageButtons::Ok, MessageAnswer::Ok},
+                          FlashFlags::Caption);
+        return ended(RunOutcome::Stopped, std::move(text));
+    }
     if (failed_inside || !FailureMessage(result).empty()) {
         std::string text = (failed_inside ? failure_text : FailureMessage(result)) + state;
         ShowFailure(messages, front_end, text);

@@ -26,6 +26,13 @@ inline constexpr const char* kSuccessMessage = "Программирование
 inline constexpr const char* kPortNotOpenMessage = "Порт не открыт.";
 inline constexpr const char* kCheckCableMessage = "Проверьте подключение кабеля программирования.";
 
+// What a run the user stopped says, the state the device is left in below it.
+inline constexpr const char* kStoppedMessage = "Программирование прервано пользователем.";
+// The question before a run is stopped; its default answer is to go on.
+MessageBox StopRunQuestion();
+// What the device holds after a run stopped at `link`'s stage.
+std::string StoppedDeviceState(const LinkReport& link);
+
 // What the cable's message says when the loop-back broke off during a run.
 inline constexpr const char* kCableLostDuringRun =
     "Кабель отключился во время программирования; после этого в устройство ничего не "
@@ -114,8 +121,10 @@ MessageBox StandInFirmwareQuestion(const TDevices& model);
 // ends it with the port's own reason; then the cable check, the
 // confirmation for a stand-in image on a real port, the model's ProgramDevice, and exactly one
 // message about the outcome, the elapsed time and, after success, the sound; then the front
-// end's RunEnded. However it ends, the port is let go for other programs. Returns 1 after success
-// and -1 after a failure or a refusal; the model's images are not changed.
+// end's RunEnded. The sequence's bar moves with the time it expects (TimedProgress). A stop the
+// user asks for meanwhile (RequestRunStop) ends it at the next instruction with the state the
+// device is left in. However it ends, the port is let go for other programs. Returns 1 after
+// success and -1 after a failure, a refusal or a stop; the model's images are not changed.
 std::int32_t ProgrammingRun(TDevices& model, ProgressDisplay& progress, std::uint16_t port,
                             Messages& messages, ProgrammingFrontEnd& front_end);
 

@@ -1,5 +1,6 @@
 #include "hardware/spi.hpp"
 
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <string>
@@ -14,7 +15,23 @@ namespace {
 bool g_port_free_wait_done = false;
 std::optional<double> g_requested_phase;
 LinkReport g_link_report;
+std::atomic<bool> g_stop_requested{false};
+
+// A stop asked for is taken here, once.
+void TakeRunStop() {
+    if (g_stop_requested.exchange(false)) throw RunStopped();
+}
 }  // namespace
+
+void RequestRunStop() {
+    g_stop_requested.store(true);
+}
+bool RunStopRequested() {
+    return g_stop_requested.load();
+}
+void ClearRunStop() {
+    g_stop_requested.store(false);
+}
 
 std::optional<double> RequestedSckPhase() {
     return g_requested_phase;
@@ -147,6 +164,8 @@ std::int32_t TSPI::OpenPort(std::uint16_t port, ProgressDisplay& progress, Messa
         SetPin(kPinReset, reset);
         SetPin(kPinSck, false);
         return 0;
+    } catch (const RunStopped&) {
+        throw;
     } catch (const std::exception&) {
         return -2;
     }
@@ -183,6 +202,7 @@ bool TSPI::PortFreeWait(ProgressDisplay& progress, Messages& messages) {
     int countdown = 99;
     progress.SetStatus(kPortFreeWaitLabel + std::to_string(countdown));
     progress.ProcessEvents();
+    TakeRunStop();
     for (;;) {
         DriveWaitLinesLow();
         for (int second = 0; second < 7; ++second) {
@@ -194,6 +214,7 @@ bool TSPI::PortFreeWait(ProgressDisplay& progress, Messages& messages) {
             }
             progress.SetStatus(kPortFreeWaitLabel + std::to_string(countdown));
             progress.ProcessEvents();
+            TakeRunStop();
         }
         if (!AnyWaitLineHigh()) break;
     }
@@ -232,6 +253,7 @@ bool TSPI::GetMISO() {
 
 void TSPI::WriteByte(std::uint8_t value) {
     if (batch_ == BatchMode::Replay) return;
+    TakeRunStop();
     if (SpiTrace* trace = ActiveSpiTrace()) trace->Record(SpiEvent::Kind::Sent, value);
     if (SpiBytePath* path = BytePathTold()) {
         path->WriteByte(value);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ class ScopedSckPhase {
     std::optional<double> previous_;
 };
 
+// How far a programming sequence has come, for a run stopped on the way: what the device then
+// holds. Untouched until the chip's first erase; Verifying once every image has been written.
+enum class SequenceStage : std::uint8_t { Untouched, Erased, Verifying, Verified };
+
 // What the links of a run learnt of the chip, for the run's message: the SCK phase they ended
 // with, whether they had to slow down, and what came back to the last attempt to enter
 // programming mode when it failed (empty after success).
@@ -56,11 +61,28 @@ struct LinkReport {
     std::string closing_difference;
     // The signature bytes the run read, by index; -1 for one it did not read.
     std::array<int, 3> signature{-1, -1, -1};
+    SequenceStage stage = SequenceStage::Untouched;
+    // What the sequence writes last, for a person: the AVRs' fuse and lock bits, the AT89S53's
+    // lock bits.
+    std::string closing_bytes = "fuse- и lock-биты";
 };
 LinkReport& CurrentLinkReport();
 // Keeps a signature byte the chip gave for the run's record (the last read of an index wins).
 void NoteSignatureByte(std::uint8_t index, std::uint8_t value);
 void ResetLinkReport();
+
+// The user's stop of a programming run, asked for while the run lets the window serve its events.
+// The link takes it at its next instruction byte, which it does not send but throws RunStopped
+// for; the port-free wait takes it at once. Thrown once: leaving programming mode on the way out
+// still drives the lines.
+void RequestRunStop();
+bool RunStopRequested();
+void ClearRunStop();
+
+class RunStopped : public std::runtime_error {
+  public:
+    RunStopped() : std::runtime_error("остановлено пользователем") {}
+};
 
 // True when the cable's loop-back lines follow both levels of their drive lines and the port
 // has no problem to tell: the cable is still plugged in. Leaves the drive lines high, as the

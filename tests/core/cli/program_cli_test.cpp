@@ -10,10 +10,14 @@ TEST(CliProgram, ProgramsANewDocumentOnTheSimulatorWithAProgressBar) {
     auto r = vertanum::testing::RunCliOnTerminal({"program", "--new", "QIREL", "--port", "sim"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.out.starts_with("Программирование завершено успешно\nВремя: 00:"));
-    // Writing is the first half of the steps, verifying the second.
-    EXPECT_NE(r.err.find("\rПрограммирование [###############...............] 50%"),
+    // The bar is the share of the run's expected time, with the time left: writing, slow for
+    // the EEPROM's write waits, takes four fifths of it; the closing writes come after the
+    // last step of the verification.
+    EXPECT_NE(r.err.find("\rПрограммирование [..............................] 0% осталось 00:0"),
               std::string::npos);
-    EXPECT_NE(r.err.find("\rПроверка [##############################] 100%"), std::string::npos);
+    EXPECT_NE(r.err.find("\rПрограммирование [########################......] 81% осталось 00:0"),
+              std::string::npos);
+    EXPECT_NE(r.err.find("\rПроверка [############################..] 96%"), std::string::npos);
 }
 
 TEST(CliProgram, ProgramsASavedFile) {

@@ -20,6 +20,24 @@ constexpr std::uint8_t kLock = 0x3C;
 constexpr std::uint16_t kWords = TDorimen::kFirmwareSize / 2;
 constexpr unsigned kPageMask = 31;  // 32 words a page, 32 EEPROM bytes a step
 
+// What the sequence expects to spend after entering programming mode: the device code, two
+// erases and programming mode entered anew three times; 32 EEPROM bytes with their write time,
+// or a page of 32 program words loaded and written, a step; both read back; the closing writes
+// and their check.
+TimePlan ExpectedTime(const TATMEGA8& chip) {
+    const auto us = [&](double bytes, double counts = 0.0) {
+        return LinkMicroseconds(chip.SPI, bytes, counts);
+    };
+    const double reenter = us(4, kLeaveCounts + kAvrEntryCounts);
+    return TimePlan()
+        .Then(us(4, kSignatureReadCounts) + 3 * reenter + 2 * us(4, chip.EraseDelay))
+        .Steps(TDorimen::kEepromSize / 32, 32 * us(4, chip.EepromWriteDelay))
+        .Steps(kWords / 32, 32 * us(8) + us(4, chip.PageWriteDelay))
+        .Steps(TDorimen::kEepromSize / 32, 32 * us(4))
+        .Steps(kWords / 32, 32 * us(8))
+        .Then(us(12, 3.0 * chip.PageWriteDelay) + reenter + us(12) + us(0, kLeaveCounts));
+}
+
 ProgrammingResult ProgramDorimen(TATMEGA8& chip, ProgressDisplay& progress,
                                  const std::vector<std::uint8_t>& flash,
                                  const std::vector<std::uint8_t>& eeprom) {
@@ -31,11 +49,13 @@ ProgrammingResult ProgramDorimen(TATMEGA8& chip, ProgressDisplay& progress,
     };
 
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
+    progress.ExpectTime(ExpectedTime(chip));
     const ProgrammingResult code =
         DeviceCodeChecked(chip, [&] { return chip.ReadSignatureByte(2) == kDeviceCode; });
     if (code != 0) return code;
     if (!reenter()) return kNoAnswer;
     chip.ChipErase();
+    ReachStage(SequenceStage::Erased);
     if (!reenter()) return kNoAnswer;
     chip.ChipErase();
     if (!reenter()) return kNoAnswer;

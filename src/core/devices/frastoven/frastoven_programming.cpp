@@ -25,6 +25,31 @@ bool IsStep(unsigned index) {
     return (index & kStepMask) == kStepMask;
 }
 
+// What the sequence expects to spend after entering programming mode: the signature, the erase
+// and programming mode entered anew; the EEPROM bytes with their write time, the program words
+// loaded and every page written twice; both read back; the fuse and lock bits and their check.
+// Of every 64 items the first step takes 48, the second 16.
+TimePlan ExpectedTime(const TATMEGA161& chip) {
+    const auto us = [&](double bytes, double counts = 0.0) {
+        return LinkMicroseconds(chip.SPI, bytes, counts);
+    };
+    constexpr double kLeave161Counts = 100000.0;
+    const double reenter = us(4, kLeave161Counts + kAvrResetPulseCounts + kAvrEntryCounts);
+    const double page_write = us(4, chip.PageWriteDelay);
+    TimePlan plan;
+    plan.Then(us(8) + us(4, chip.EraseDelay) + reenter);
+    const auto blocks = [&](std::size_t items, double item_us, double step_us) {
+        for (std::size_t block = 0; block < items / 64; ++block) {
+            plan.Steps(1, 48 * item_us + step_us).Steps(1, 16 * item_us + step_us);
+        }
+    };
+    blocks(TFrastoven::kEepromSize, us(4, chip.EepromWriteDelay), 0.0);
+    blocks(kWords, us(8), page_write);
+    blocks(TFrastoven::kEepromSize, us(4), 0.0);
+    blocks(kWords, us(8), 0.0);
+    return plan.Then(2 * page_write + reenter + us(8) + us(0, kLeave161Counts));
+}
+
 ProgrammingResult ProgramFrastoven(TATMEGA161& chip, ProgressDisplay& progress,
                                    const std::vector<std::uint8_t>& flash,
                                    const std::vector<std::uint8_t>& eeprom) {
@@ -32,9 +57,11 @@ ProgrammingResult ProgramFrastoven(TATMEGA161& chip, ProgressDisplay& progress,
     RequireImageSize(eeprom, TFrastoven::kEepromSize, "Frastoven EEPROM image");
 
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
+    progress.ExpectTime(ExpectedTime(chip));
     const ProgrammingResult code = SignatureChecked(chip, kSignature1, kSignature2);
     if (code != 0) return code;
     chip.ChipErase();
+    ReachStage(SequenceStage::Erased);
     chip.LeaveProgramming();
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
 
@@ -60,6 +87,7 @@ ProgrammingResult ProgramFrastoven(TATMEGA161& chip, ProgressDisplay& progress,
         return ErasedAfterDifference(chip);
     }
 
+    ReachStage(SequenceStage::Verified);
     chip.LockBits = kLock;
     chip.FuseBits = kFuse;
     chip.WriteFuseBits(kFuse);

@@ -24,6 +24,24 @@ bool SignatureHiddenByLock(TAT90LS4433& chip) {
            chip.ReadSignatureByte(1) == 0x01;
 }
 
+// What the sequence expects to spend after entering programming mode: the device code, the erase
+// and programming mode entered anew; every EEPROM byte and program word with the write time of
+// each byte; both read back; the fuse and lock bits and their check.
+TimePlan ExpectedTime(const TAT90LS4433& chip) {
+    const auto us = [&](double bytes, double counts = 0.0) {
+        return LinkMicroseconds(chip.SPI, bytes, counts);
+    };
+    const double write = us(4, chip.WriteDelay);
+    const double reenter = us(4, kLeaveCounts + kAvrResetPulseCounts + kAvrEntryCounts);
+    return TimePlan()
+        .Then(us(4) + us(4, chip.EraseDelay) + reenter)
+        .Steps(TKRV::kEepromSize, write)
+        .Steps(kWords, 2 * write)
+        .Steps(TKRV::kEepromSize, us(4))
+        .Steps(kWords, us(8))
+        .Then(2 * write + reenter + us(8) + us(0, kLeaveCounts));
+}
+
 std::uint16_t ImageWord(const std::vector<std::uint8_t>& image, std::uint16_t w) {
     return static_cast<std::uint16_t>(image[2u * w] | (image[2u * w + 1] << 8));
 }
@@ -40,6 +58,7 @@ ProgrammingResult ProgramKrv(TAT90LS4433& chip, ProgressDisplay& progress,
     };
 
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
+    progress.ExpectTime(ExpectedTime(chip));
     bool hidden = false;
     const ProgrammingResult code = DeviceCodeChecked(chip, [&] {
         if (chip.ReadSignatureByte(2) == kDeviceCode) return true;
@@ -50,11 +69,13 @@ ProgrammingResult ProgramKrv(TAT90LS4433& chip, ProgressDisplay& progress,
     if (hidden) {
         // A device back for service: erase the lock away and check the code it then shows.
         chip.ChipErase();
+        ReachStage(SequenceStage::Erased);
         chip.LeaveProgramming();
         if (chip.EnterProgramming() != kEcho) return kNoAnswer;
         if (chip.ReadSignatureByte(2) != kDeviceCode) return kWrongDeviceCode;
     }
     chip.ChipErase();
+    ReachStage(SequenceStage::Erased);
     chip.LeaveProgramming();
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
 
@@ -80,6 +101,7 @@ ProgrammingResult ProgramKrv(TAT90LS4433& chip, ProgressDisplay& progress,
         return ErasedAfterDifference(chip);
     }
 
+    ReachStage(SequenceStage::Verified);
     chip.FuseBits = kFuse;
     chip.WriteFuseBits(kFuse);
     chip.LockBits = kLock;

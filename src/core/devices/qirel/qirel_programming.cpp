@@ -20,6 +20,24 @@ constexpr std::uint8_t kLock = 0x00;
 constexpr std::uint16_t kWords = TQirel::kFirmwareSize / 2;
 constexpr unsigned kPageMask = 15;  // 16 words a page, 16 EEPROM bytes a step
 
+// What the sequence expects to spend after entering programming mode: the signature, the erase
+// and programming mode entered anew; 16 EEPROM bytes with their write time, or a page of 16
+// program words loaded and written, a step; both read back; the closing writes and their check.
+TimePlan ExpectedTime(const TATTINY26& chip) {
+    const auto us = [&](double bytes, double counts = 0.0) {
+        return LinkMicroseconds(chip.SPI, bytes, counts);
+    };
+    const double reenter = us(4, kLeaveCounts + kAvrResetPulseCounts + kAvrEntryCounts);
+    return TimePlan()
+        .Then(us(8) + us(4, chip.EraseDelay) + reenter)
+        .Steps(TQirel::kEepromSize / 16, 16 * us(4, chip.EepromWriteDelay))
+        .Steps(kWords / 16, 16 * us(8) + us(4, chip.PageWriteDelay))
+        .Steps(TQirel::kEepromSize / 16, 16 * us(4))
+        .Steps(kWords / 16, 16 * us(8))
+        .Then(us(8, 2.0 * chip.FuseWriteDelay) + us(4, chip.PageWriteDelay) + reenter + us(12) +
+              us(0, kLeaveCounts));
+}
+
 ProgrammingResult ProgramQirel(TATTINY26& chip, ProgressDisplay& progress,
                                const std::vector<std::uint8_t>& flash,
                                const std::vector<std::uint8_t>& eeprom) {
@@ -27,9 +45,11 @@ ProgrammingResult ProgramQirel(TATTINY26& chip, ProgressDisplay& progress,
     RequireImageSize(eeprom, TQirel::kEepromSize, "Qirel EEPROM image");
 
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
+    progress.ExpectTime(ExpectedTime(chip));
     const ProgrammingResult code = SignatureChecked(chip, kSignature1, kSignature2);
     if (code != 0) return code;
     chip.ChipErase();
+    ReachStage(SequenceStage::Erased);
     chip.LeaveProgramming();
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
 

@@ -19,6 +19,23 @@ constexpr std::uint8_t kLock = 0x3C;
 constexpr std::uint16_t kWords = TQV710::kFirmwareSize / 2;
 constexpr unsigned kPageMask = 31;  // 32 words a page, 32 EEPROM bytes a step
 
+// What the sequence expects to spend after entering programming mode: the device code and the
+// erase; 32 EEPROM bytes with their write time, or a page of 32 program words loaded and
+// written, a step; both read back; the closing writes and their check.
+TimePlan ExpectedTime(const TATMEGA8& chip) {
+    const auto us = [&](double bytes, double counts = 0.0) {
+        return LinkMicroseconds(chip.SPI, bytes, counts);
+    };
+    return TimePlan()
+        .Then(us(4, kSignatureReadCounts) + us(4, chip.EraseDelay))
+        .Steps(TQV710::kEepromSize / 32, 32 * us(4, chip.EepromWriteDelay))
+        .Steps(kWords / 32, 32 * us(8) + us(4, chip.PageWriteDelay))
+        .Steps(TQV710::kEepromSize / 32, 32 * us(4))
+        .Steps(kWords / 32, 32 * us(8))
+        .Then(us(12, 3.0 * chip.PageWriteDelay) + us(4, kLeaveCounts + kAvrEntryCounts) + us(12) +
+              us(0, kLeaveCounts));
+}
+
 ProgrammingResult ProgramQv710(TATMEGA8& chip, ProgressDisplay& progress,
                                const std::vector<std::uint8_t>& flash,
                                const std::vector<std::uint8_t>& eeprom) {
@@ -26,10 +43,12 @@ ProgrammingResult ProgramQv710(TATMEGA8& chip, ProgressDisplay& progress,
     RequireImageSize(eeprom, TQV710::kEepromSize, "QV710 EEPROM image");
 
     if (chip.EnterProgramming() != kEcho) return kNoAnswer;
+    progress.ExpectTime(ExpectedTime(chip));
     const ProgrammingResult code =
         DeviceCodeChecked(chip, [&] { return chip.ReadSignatureByte(2) == kDeviceCode; });
     if (code != 0) return code;
     chip.ChipErase();
+    ReachStage(SequenceStage::Erased);
 
     for (std::uint16_t a = 0; a < TQV710::kEepromSize; ++a) {
         chip.WriteEepromByte(a, eeprom[a]);

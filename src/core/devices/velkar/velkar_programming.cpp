@@ -3,12 +3,14 @@
 // 12 KB image by its own instruction, each write ended by the chip's DATA polling, verified byte
 // by byte, and the chip locked, the lock confirmed by a byte that no longer reads as written.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "devices/velkar/velkar.hpp"
 #include "hardware/chips/at89s.hpp"
+#include "hardware/delays.hpp"
 #include "hardware/programming_frame.hpp"
 
 namespace vertanum {
@@ -27,6 +29,31 @@ constexpr int kVerifyStart = kBytes - 1;
 // Bytes written between two looks at the window; on a USB cable, their polls in one exchange.
 constexpr std::size_t kWriteBlock = 64;
 
+// What the sequence expects to spend after entering programming mode: two erases, each followed
+// by programming mode entered anew, and the test byte between them; every byte written and
+// polled until the chip has ended its write (typically 2.5 ms from the write), then read back;
+// the lock bits and their check.
+TimePlan ExpectedTime(const TAT89S53& chip) {
+    const auto us = [&](double bytes, double counts = 0.0) {
+        return LinkMicroseconds(chip.SPI, bytes, counts);
+    };
+    const double instruction = us(3);
+    const double first_poll = TAT89S53::kFirstPollCount * kMicrosecondsPerCount;
+    const double polls =
+        std::max(1.0, std::ceil((TAT89S53::kTypicalWriteUs - first_poll) / instruction));
+    const double write = instruction + first_poll + polls * instruction;
+    // The driver's waits after an erase and after the lock write.
+    constexpr double kEraseCounts = 200000.0;
+    constexpr double kLockWriteCounts = 5000.0;
+    const double erase = us(3, kEraseCounts) + us(3, kLeaveCounts + kAt89sEntryCounts);
+    return TimePlan()
+        .Then(erase + write + us(3, kTestByteWait) + erase)
+        .Steps(kBytes, write)
+        .Steps(kBytes, instruction)
+        .Then(us(3, kLockWriteCounts) + us(6, kLeaveCounts + kAt89sEntryCounts) +
+              us(0, kLeaveCounts));
+}
+
 // A byte of the image that a locked chip cannot read back as written: a locked AT89S53 answers
 // 00H, an empty line FFH. None in an image of only those: the lock is then taken on trust.
 std::optional<std::uint16_t> LockWitness(const std::vector<std::uint8_t>& image) {
@@ -42,7 +69,10 @@ ProgrammingResult ProgramVelkar(TAT89S53& chip, ProgressDisplay& progress,
 
     // The answer to Programming Enable carries nothing on this chip.
     chip.EnterProgramming();
+    CurrentLinkReport().closing_bytes = kLockBitsName;
+    progress.ExpectTime(ExpectedTime(chip));
     chip.ChipErase();
+    ReachStage(SequenceStage::Erased);
     chip.LeaveProgramming();
     chip.EnterProgramming();
 
@@ -83,6 +113,7 @@ ProgrammingResult ProgramVelkar(TAT89S53& chip, ProgressDisplay& progress,
         return ErasedAfterDifference(chip);
     }
 
+    ReachStage(SequenceStage::Verified);
     chip.LockBits = kLock;
     chip.WriteLockBits(kLock);
     // The chip has no read of its lock bits; a locked one no longer verifies.
