@@ -23,6 +23,7 @@ int RunExportHex(const std::vector<std::string>& args);
 int RunShow(const std::vector<std::string>& args);
 int RunSet(const std::vector<std::string>& args);
 int RunReport(const std::vector<std::string>& args);
+int RunDiff(const std::vector<std::string>& args);
 int RunProgram(const std::vector<std::string>& args);
 int RunProbe(const std::vector<std::string>& args);
 int RunCableTest(const std::vector<std::string>& args);
@@ -35,6 +36,7 @@ extern const char* const kExportHexUsage;
 extern const char* const kShowUsage;
 extern const char* const kSetUsage;
 extern const char* const kReportUsage;
+extern const char* const kDiffUsage;
 extern const char* const kProbeUsage;
 extern const char* const kCableTestUsage;
 // Built from the table of the faults each model's sequence can meet.

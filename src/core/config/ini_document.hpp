@@ -18,6 +18,13 @@ namespace vertanum::config {
 // lines; comment lines beginning with ';'; section and key names compared without regard to case
 // (Latin and Cyrillic); the first of two equal sections or keys wins; a value enclosed in a pair
 // of quotes is read without them.
+// One key of an INI text as read: its section and key as written, and its value.
+struct IniEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
 class IniDocument {
   public:
     IniDocument() = default;
@@ -30,6 +37,10 @@ class IniDocument {
     void Set(std::string_view section, std::string_view key, std::string_view value);
 
     bool HasSection(std::string_view section) const;
+
+    // Every key that Get finds, in the order of the text (the first of two equal sections or
+    // keys, as Get reads them).
+    std::vector<IniEntry> Entries() const;
 
     // The whole text again.
     std::string Serialize() const;
