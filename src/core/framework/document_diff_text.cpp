@@ -49,8 +49,8 @@ std::string DocumentDiffText(const DocumentDiff& diff, const std::string& name_a
         }
     }
     if (!diff.bytes.empty()) {
-        out += "\nРазличаются байты образов вне параметров (" + std::to_string(diff.bytes.size()) +
-               "):\n";
+        out += "\nРазличаются байты образов, которых не показывает ни один параметр (" +
+               std::to_string(diff.bytes.size()) + "):\n";
         for (const ByteRange& range : diff.bytes) out += "  " + ByteRangeText(range) + "\n";
     }
     if (!diff.keys.empty()) {
