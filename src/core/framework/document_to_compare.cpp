@@ -1,11 +1,18 @@
 #include "framework/document_to_compare.hpp"
 
+#include "config/file_io.hpp"
+
 namespace vertanum {
 
 std::unique_ptr<DocumentToCompare> DocumentToCompare::Open(
     const std::string& path, const resources::ResourceStore& resources, std::string& why) {
     std::unique_ptr<DocumentToCompare> document(new DocumentToCompare(resources));
     config::FileError error;
+    // A missing file, a folder, a pipe or a file far too large is refused before it is read.
+    if (!config::CheckReadableFile(path, config::kMaxConfigFileSize, &error)) {
+        why = error.message;
+        return nullptr;
+    }
     document->file_ = config::ConfigurationFile::Open(path, &error);
     if (!document->file_) {
         why = "Невозможно прочитать файл " + path + ".\r" + error.message;

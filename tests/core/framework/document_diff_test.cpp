@@ -3,6 +3,7 @@
 #include "framework/document_diff.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <memory>
@@ -252,13 +253,27 @@ TEST(DocumentDiff, TheTextNamesEachDifferenceWithBothValues) {
               "A: a.qcf\nB: b.qcf\n\nДокументы совпадают.\n");
 }
 
-TEST(DocumentDiff, AFileOfNoModelIsRefusedWithAReason) {
+TEST(DocumentDiff, AFileThatCannotBeComparedIsRefusedWithAReason) {
     TempFolder dir;
     dir.Write("x.qcf", "[DEVICES]\r\nType=TNothing\r\n");
+    ASSERT_EQ(::mkfifo(dir.Path("pipe.qcf").c_str(), 0600), 0);
     static const resources::ResourceStore resources("");
-    std::string why;
-    EXPECT_FALSE(DocumentToCompare::Open(dir.Path("x.qcf"), resources, why));
-    EXPECT_NE(why.find("не является файлом конфигурации"), std::string::npos) << why;
+    const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"x.qcf", "не является файлом конфигурации"},
+        {"gone.qcf", "не найдены"},
+        // Refused at once, never waited on.
+        {"pipe.qcf", "pipe.qcf"},
+        {"", "папка"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_FALSE(DocumentToCompare::Open(dir.Path(c.name), resources, why));
+        EXPECT_NE(why.find(c.says), std::string::npos) << why;
+    }
 }
 
 }  // namespace
