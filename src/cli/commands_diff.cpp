@@ -1,4 +1,6 @@
 #include <iostream>
+#include <optional>
+#include <utility>
 
 #include "cli_commands.hpp"
 #include "cli_editing.hpp"
@@ -31,7 +33,9 @@ namespace {
 constexpr const char* kUsage =
     "diff: нужно vertanum-cli diff A.qcf B.qcf [--json] [--set NAME=VALUE]…";
 
-void AppendOptional(std::string& out, const std::optional<std::string>& value) {
+// `"name": value`, the value a JSON string, or null for none.
+void AppendField(std::string& out, const char* name, const std::optional<std::string>& value) {
+    out += std::string("\"") + name + "\": ";
     if (value) {
         AppendJsonString(out, *value);
     } else {
@@ -39,49 +43,46 @@ void AppendOptional(std::string& out, const std::optional<std::string>& value) {
     }
 }
 
-std::string DiffAsJson(const DocumentDiff& diff, const std::string& model) {
-    std::string out = "{\n  \"same\": ";
-    out += diff.Same() ? "true" : "false";
-    out += ",\n  \"model\": ";
-    AppendJsonString(out, model);
-    out += ",\n  \"rows\": [";
-    const char* separator = "\n    ";
-    for (const RowDifference& row : diff.rows) {
-        out += std::exchange(separator, ",\n    ");
-        out += "{\"name\": ";
-        AppendJsonString(out, row.name);
-        out += ", \"path\": ";
-        AppendJsonString(out, row.caption_path);
-        out += ", \"a\": ";
-        AppendJsonString(out, row.value_a);
-        out += ", \"b\": ";
-        AppendJsonString(out, row.value_b);
+// `,\n  "name": [...]`, an item a line, each an object of the fields `fields` gives.
+template <typename Item, typename Fields>
+void AppendList(std::string& out, const char* name, const std::vector<Item>& items, Fields fields) {
+    out += std::string(",\n  \"") + name + "\": [";
+    const char* separator = "\n    {";
+    for (const Item& item : items) {
+        out += std::exchange(separator, ",\n    {");
+        const char* between = "";
+        for (const auto& [field, value] : fields(item)) {
+            out += std::exchange(between, ", ");
+            AppendField(out, field, value);
+        }
         out += "}";
     }
-    out += diff.rows.empty() ? "],\n  \"bytes\": [" : "\n  ],\n  \"bytes\": [";
-    separator = "\n    ";
+    out += items.empty() ? "]" : "\n  ]";
+}
+
+using JsonFields = std::vector<std::pair<const char*, std::optional<std::string>>>;
+
+std::string DiffAsJson(const DocumentDiff& diff, const std::string& model) {
+    std::string out = std::string("{\n  \"same\": ") + (diff.Same() ? "true" : "false") + ",\n  ";
+    AppendField(out, "model", model);
+    AppendList(out, "rows", diff.rows, [](const RowDifference& row) {
+        return JsonFields{
+            {"name", row.name}, {"path", row.caption_path}, {"a", row.value_a}, {"b", row.value_b}};
+    });
+    out += std::string(",\n  \"bytes\": [");
+    const char* separator = "\n    ";
     for (const ByteRange& range : diff.bytes) {
         out += std::exchange(separator, ",\n    ");
         out += std::string("{\"memory\": \"") + ImageMemoryName(range.memory) +
                "\", \"first\": " + std::to_string(range.first) +
                ", \"last\": " + std::to_string(range.last) + "}";
     }
-    out += diff.bytes.empty() ? "],\n  \"keys\": [" : "\n  ],\n  \"keys\": [";
-    separator = "\n    ";
-    for (const KeyDifference& key : diff.keys) {
-        out += std::exchange(separator, ",\n    ");
-        out += "{\"section\": ";
-        AppendJsonString(out, key.section);
-        out += ", \"key\": ";
-        AppendJsonString(out, key.key);
-        out += ", \"a\": ";
-        AppendOptional(out, key.value_a);
-        out += ", \"b\": ";
-        AppendOptional(out, key.value_b);
-        out += "}";
-    }
-    out += diff.keys.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
+    out += diff.bytes.empty() ? "]" : "\n  ]";
+    AppendList(out, "keys", diff.keys, [](const KeyDifference& key) {
+        return JsonFields{
+            {"section", key.section}, {"key", key.key}, {"a", key.value_a}, {"b", key.value_b}};
+    });
+    return out + "\n}\n";
 }
 
 // The file of a document, read again for the keys its model does not own.

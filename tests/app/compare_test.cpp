@@ -21,14 +21,6 @@ namespace {
 
 const int kVelkar = PositionOf("Velkar");
 
-void Pick(WindowUnderTest& w, const std::string& name, const QString& text) {
-    QVERIFY(w->insMain()->EditRow(name));
-    auto* box = qobject_cast<QComboBox*>(w->insMain()->InPlaceEditor());
-    QVERIFY(box);
-    box->setCurrentIndex(box->findText(text));
-    QVERIFY(w->insMain()->CommitEdit());
-}
-
 // Runs `command` and, inside the comparison it shows, `inside`; false when none was shown.
 bool WithComparison(WindowUnderTest& w, const char* command,
                     const std::function<void(CompareDialog&)>& inside) {
