@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app_test_support.hpp"
+#include "command_enabling.hpp"
 #include "compare/compare_dialog.hpp"
 
 using namespace vertanum;
@@ -50,6 +51,26 @@ class CompareTest : public QObject {
 
   private slots:
     void initTestCase() { QuietOffscreenWarnings(); }
+
+    // Comparing needs a document; comparing with the saved file needs its file too.
+    void enablingRules() {
+        const struct {
+            bool open, has_file, compare, compare_saved;
+        } cases[] = {
+            {false, false, false, false},
+            {true, false, true, false},
+            {true, true, true, true},
+        };
+        for (const auto& c : cases) {
+            EnablingState state;
+            state.document_open = c.open;
+            state.document_has_file = c.has_file;
+            const CommandEnabling e = EnablingFor(state);
+            QCOMPARE(e.compare, c.compare);
+            QCOMPARE(e.compare_saved, c.compare_saved);
+            QCOMPARE(QString(CompareSavedUnavailableReason(state)).isEmpty(), c.compare_saved);
+        }
+    }
 
     // A Velkar document saved, then a loop made a security loop: the comparison with the saved
     // file lists the loop and what its rules switched, and a chosen row is the grid's.
@@ -130,31 +151,31 @@ class CompareTest : public QObject {
             QCOMPARE(dialog.List()->headerItem()->text(2), QString("krv.qcf"));
         }));
 
-        const std::string velkar = w.Path("velkar.qcf");
-        QFile file(QString::fromStdString(velkar));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[DEVICES]\r\nName=Velkar\r\nType=TVelkar\r\n");
-        file.close();
-        w.dialogs.opens.push_back(velkar);
-        QVERIFY(!WithComparison(w, "mnuCompareFile", [](CompareDialog&) {}));
-        QCOMPARE(w.messages.shown.size(), std::size_t{1});
-        QVERIFY(w.messages.shown.back().text.find("Сравниваются только документы одного прибора") !=
-                std::string::npos);
-
-        const std::string junk = w.Path("junk.qcf");
-        QFile other(QString::fromStdString(junk));
-        QVERIFY(other.open(QIODevice::WriteOnly));
-        other.write("not a configuration");
-        other.close();
-        w.dialogs.opens.push_back(junk);
-        QVERIFY(!WithComparison(w, "mnuCompareFile", [](CompareDialog&) {}));
-        QCOMPARE(w.messages.shown.size(), std::size_t{2});
-        QVERIFY(w.messages.shown.back().text.find("не является файлом конфигурации") !=
-                std::string::npos);
+        const struct {
+            const char* name;
+            const char* text;
+            const char* says;
+        } refused[] = {
+            {"velkar.qcf", "[DEVICES]\r\nName=Velkar\r\nType=TVelkar\r\n",
+             "Сравниваются только документы одного прибора"},
+            {"junk.qcf", "not a configuration", "не является файлом конфигурации"},
+            {"missing.qcf", nullptr, "не найдены"},
+        };
+        for (const auto& file : refused) {
+            const std::string path = w.Path(file.name);
+            if (file.text) WriteFile(path, file.text);
+            w.dialogs.opens.push_back(path);
+            w.messages.shown.clear();
+            QVERIFY(!WithComparison(w, "mnuCompareFile", [](CompareDialog&) {}));
+            QCOMPARE(w.messages.shown.size(), std::size_t{1});
+            QVERIFY2(w.messages.shown.back().text.find(file.says) != std::string::npos,
+                     w.messages.shown.back().text.c_str());
+        }
 
         // Cancelled: nothing at all.
+        w.messages.shown.clear();
         QVERIFY(!WithComparison(w, "mnuCompareFile", [](CompareDialog&) {}));
-        QCOMPARE(w.messages.shown.size(), std::size_t{2});
+        QVERIFY(w.messages.shown.empty());
     }
 };
 
