@@ -57,6 +57,9 @@ void TfrmMain::CompareOpenDocumentWith(const std::string& path, bool saved) {
     TDevices* model = OpenModel();
     TInsDevices* editor = OpenEditor();
     if (!model || !editor || !editor->Rows()) return;
+    // The rules an edit has just armed run now rather than in a moment: the list shows what the
+    // grid is about to show.
+    if (DependencyTimer().Armed()) DependencyTimer().Fire(editor->Rows());
     std::string why;
     const auto other = DocumentToCompare::Open(path, resources_, why);
     if (!other) {

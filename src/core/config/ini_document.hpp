@@ -9,6 +9,13 @@
 
 namespace vertanum::config {
 
+// One key of an INI text as read: its section and key as written, and its value.
+struct IniEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
 // An INI text held as its own bytes (Windows-1251), read the way the Windows profile functions
 // read it and updated in place: a key that is set again keeps its line, a new key goes after the
 // last entry of its section, a new section goes at the end, and every other byte of the text
@@ -18,13 +25,6 @@ namespace vertanum::config {
 // lines; comment lines beginning with ';'; section and key names compared without regard to case
 // (Latin and Cyrillic); the first of two equal sections or keys wins; a value enclosed in a pair
 // of quotes is read without them.
-// One key of an INI text as read: its section and key as written, and its value.
-struct IniEntry {
-    std::string section;
-    std::string key;
-    std::string value;
-};
-
 class IniDocument {
   public:
     IniDocument() = default;
