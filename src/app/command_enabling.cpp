@@ -10,6 +10,8 @@ CommandEnabling EnablingFor(const EnablingState& state) {
         enabling.save = state.document_modified;
         // A report needs the parameters, not a cable.
         enabling.report = true;
+        enabling.compare = true;
+        enabling.compare_saved = state.document_has_file;
         enabling.undo = state.can_undo;
         enabling.redo = state.can_redo;
     }
@@ -41,6 +43,11 @@ const char* StartUnavailableShort(const EnablingState& state) {
     if (!state.port_driver_opened) return "Недоступно: драйвер порта не открыт.";
     if (state.port_count == 0) return "Недоступно: нет кабеля (Настройка → Конфигурация).";
     return "";
+}
+
+const char* CompareSavedUnavailableReason(const EnablingState& state) {
+    if (!state.document_open) return kNoDocument;
+    return state.document_has_file ? "" : "Недоступно: документ ещё не сохранён в файл.";
 }
 
 const char* ReportUnavailableReason(const EnablingState& state) {

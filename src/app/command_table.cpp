@@ -10,6 +10,10 @@ constexpr std::string_view kOpenHint = "Открыть файл конфигур
 constexpr std::string_view kSaveHint = "Сохранить документ в его файл";
 constexpr std::string_view kSaveAsHint = "Сохранить документ в другой файл";
 constexpr std::string_view kCloseHint = "Закрыть документ";
+constexpr std::string_view kCompareWithFileHint =
+    "Сравнить документ с файлом конфигурации того же прибора";
+constexpr std::string_view kCompareWithSavedHint =
+    "Показать, чем документ отличается от своего сохранённого файла";
 constexpr std::string_view kReportHint = "Просмотреть, напечатать или сохранить отчет о параметрах";
 constexpr std::string_view kExitHint = "Завершить работу программы";
 constexpr std::string_view kUndoHint = "Отменить последнее изменение параметров";
@@ -39,6 +43,10 @@ const std::vector<MenuSpec>& MainMenu() {
              {Command::SaveAs, "mnuSaveAs", "Сохранить &как", kSaveAsHint, "", "save_as"},
              // Ctrl+Z is undo in every other program: the reflex must not throw work away.
              {Command::Close, "mnuClose", "&Закрыть", kCloseHint, "Ctrl+W; Ctrl+F4", "close", true},
+             {Command::CompareWithFile, "mnuCompareFile", "Сравнить с &файлом…",
+              kCompareWithFileHint, "", "open"},
+             {Command::CompareWithSaved, "mnuCompareSaved", "Сравнить с со&хранённым",
+              kCompareWithSavedHint, "", "save", true},
              {Command::Report, "mnuReport", "&Печать параметров", kReportHint, "", "report", true},
              {Command::Exit, "mnuExit", "&Выход", kExitHint, "Alt+X", "exit"},
          }},

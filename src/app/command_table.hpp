@@ -14,6 +14,8 @@ enum class Command {
     Save,
     SaveAs,
     Close,
+    CompareWithFile,
+    CompareWithSaved,
     Report,
     Undo,
     Redo,

@@ -5,7 +5,8 @@ file(GLOB_RECURSE desktop_part_sources CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_SOURCE_DIR}/report/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/about/*.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/splash/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/help/*.cpp
      ${CMAKE_CURRENT_SOURCE_DIR}/sound/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/series/*.cpp
-     ${CMAKE_CURRENT_SOURCE_DIR}/journal/*.cpp)
+     ${CMAKE_CURRENT_SOURCE_DIR}/journal/*.cpp
+     ${CMAKE_CURRENT_SOURCE_DIR}/compare/*.cpp)
 list(APPEND desktop_part_sources ${CMAKE_CURRENT_SOURCE_DIR}/assets/assets.qrc)
 
 # The program's version record, shown by the about dialog.

@@ -85,6 +85,12 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     void OpenFile(const std::string& path);
     void OpenPendingFile();
 
+    // Файл → «Сравнить с файлом…» and «Сравнить с сохранённым»: what differs between the open
+    // document and a file of the same model, or its own file, listed in a dialog whose rows lead
+    // to the grid's.
+    void CompareWithFile();
+    void CompareWithSaved();
+
     // Правка: the last accepted edit of the open document undone, or done again, with the rows
     // that show it; the grid goes to its row.
     void UndoEdit();
@@ -188,6 +194,9 @@ class TfrmMain : public QMainWindow, public EditorHost, public PropertyGridEvent
     // Whether the user wants the document saved under another name after a refused save.
     bool AskToSaveElsewhere();
     void NotAvailableYet(const char* command);
+    // Compares the open document with the file at `path` and shows what differs; `saved` for the
+    // document's own file.
+    void CompareOpenDocumentWith(const std::string& path, bool saved);
     void tmrTimeTimer();
     void GrowToCaptions();
     TDevices* OpenModel() const;

@@ -135,6 +135,8 @@ void TfrmMain::RunCommand(const std::string& name) {
     if (name == "mnuAbout" || name == "btnAbout") ShowAbout();
     if (name == "mnuManual" || name == "btnManual") ShowManual();
     if (name == "mnuReport" || name == "btnReport") ShowReport();
+    if (name == "mnuCompareFile") CompareWithFile();
+    if (name == "mnuCompareSaved") CompareWithSaved();
 }
 
 bool TfrmMain::RunsBesideOthers(const std::string& name) {
@@ -213,6 +215,7 @@ void TfrmMain::MenuButtonEn() {
     const TDevices* model = OpenModel();
     state.document_open = model != nullptr;
     state.document_modified = model && model->Modified;
+    state.document_has_file = model && model->HasFile();
     state.port_driver_opened = ports_.DriverOpened();
     state.port_count = ports_.PortCount();
     state.can_undo = history_.CanUndo();
@@ -260,6 +263,10 @@ void TfrmMain::MenuButtonEn() {
         say_why(name, enabling.report, ReportUnavailableReason(state),
                 ReportUnavailableReason(state));
     }
+    say_why("mnuCompareFile", enabling.compare, ReportUnavailableReason(state),
+            ReportUnavailableReason(state));
+    say_why("mnuCompareSaved", enabling.compare_saved, CompareSavedUnavailableReason(state),
+            CompareSavedUnavailableReason(state));
 }
 
 void TfrmMain::NotAvailableYet(const char* command) {

@@ -20,6 +20,7 @@ const std::vector<Command>& Commands() {
         {"show", RunShow, kShowUsage},
         {"set", RunSet, kSetUsage},
         {"report", RunReport, kReportUsage},
+        {"diff", RunDiff, kDiffUsage},
         {"program", RunProgram, ProgramUsage()},
         {"probe", RunProbe, kProbeUsage},
         {"cable-test", RunCableTest, kCableTestUsage},

@@ -34,6 +34,8 @@ void Usage(std::ostream& out) {
            "                                               изменить параметры и сохранить\n"
            "  report (FILE | --new MODEL) --format text|rtf [-o OUT]\n"
            "                                               отчет о параметрах\n"
+           "  diff A.qcf B.qcf [--json]                    различия двух документов одной модели\n"
+           "                                               (код 0 совпадают, 1 различаются)\n"
            "  program (FILE | --new MODEL) --port sim[:ОПЦИИ] | N [--sck МКС] [--trace FILE]\n"
            "                                               программирование устройства\n"
            "                                               (опции: program --help)\n"

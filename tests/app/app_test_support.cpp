@@ -1,6 +1,7 @@
 #include "app_test_support.hpp"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <fstream>
 #include <sstream>
@@ -103,6 +104,14 @@ DesktopSandbox::DesktopSandbox() {
     services.dialogs = &dialogs;
     services.firmware_folder = &built_in_only;
     options = SandboxedSimulatorOptions(dir.path());
+}
+
+void Pick(WindowUnderTest& w, const std::string& name, const QString& text) {
+    QVERIFY(w->insMain()->EditRow(name));
+    auto* box = qobject_cast<QComboBox*>(w->insMain()->InPlaceEditor());
+    QVERIFY(box);
+    box->setCurrentIndex(box->findText(text));
+    QVERIFY(w->insMain()->CommitEdit());
 }
 
 void LoopBackCables::SetPin(std::uint8_t pin, bool level) {

@@ -76,6 +76,9 @@ struct WindowUnderTest {
     std::unique_ptr<TfrmMain> window;
 };
 
+// Picks `text` in the pick row `name` as the user does: the row's editor, the item, Enter.
+void Pick(WindowUnderTest& w, const std::string& name, const QString& text);
+
 // What a DesktopWindow under test is given: recorded boxes, scripted dialogs, only the built-in
 // images, and options that keep its settings and manual in its own folder, on the simulated
 // cable.

@@ -144,7 +144,8 @@ class CommandsTest : public QObject {
             file << (a->isSeparator() ? QString("|") : a->objectName());
         }
         QCOMPARE(file, QStringList({"mnuNew", "|", "mnuOpen", "mnuSave", "mnuSaveAs", "mnuClose",
-                                    "|", "mnuReport", "|", "mnuExit"}));
+                                    "|", "mnuCompareFile", "mnuCompareSaved", "|", "mnuReport", "|",
+                                    "mnuExit"}));
         struct Item {
             const char* name;
             const char* caption;

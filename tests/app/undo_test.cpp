@@ -15,15 +15,6 @@ namespace {
 
 const int kVelkar = PositionOf("Velkar");
 
-// Picks `text` in the pick row `name` as the user does: the row's editor, the item, Enter.
-void Pick(WindowUnderTest& w, const std::string& name, const QString& text) {
-    QVERIFY(w->insMain()->EditRow(name));
-    auto* box = qobject_cast<QComboBox*>(w->insMain()->InPlaceEditor());
-    QVERIFY(box);
-    box->setCurrentIndex(box->findText(text));
-    QVERIFY(w->insMain()->CommitEdit());
-}
-
 bool SwitchedOff(WindowUnderTest& w, const std::string& name) {
     return w->Editors().At(w->IsOpened())->Rows()->Find(name)->Category();
 }

@@ -150,6 +150,29 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
     return std::string(ParseEntry(s->At(it->second).text)->value);
 }
 
+std::vector<IniEntry> IniDocument::Entries() const {
+    std::vector<IniEntry> entries;
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        const Section& s = sections_[i];
+        const auto name = HeaderName(s.header.text);
+        if (!name || FindSection(FoldCase(*name)) != &s) continue;
+        auto add = [&](const Line& line, KeySlot slot) {
+            const auto entry = ParseEntry(line.text);
+            if (!entry) return;
+            const auto it = s.keys.find(FoldCase(entry->key));
+            if (it == s.keys.end() || it->second.added != slot.added ||
+                it->second.index != slot.index) {
+                return;
+            }
+            entries.push_back(
+                IniEntry{std::string(*name), std::string(entry->key), std::string(entry->value)});
+        };
+        for (std::size_t j = 0; j < s.body.size(); ++j) add(s.body[j], KeySlot{false, j});
+        for (std::size_t j = 0; j < s.added.size(); ++j) add(s.added[j], KeySlot{true, j});
+    }
+    return entries;
+}
+
 void IniDocument::EnsureLastLineEnded() {
     Line* last = nullptr;
     if (!sections_.empty()) {

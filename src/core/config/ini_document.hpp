@@ -9,6 +9,13 @@
 
 namespace vertanum::config {
 
+// One key of an INI text as read: its section and key as written, and its value.
+struct IniEntry {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
 // An INI text held as its own bytes (Windows-1251), read the way the Windows profile functions
 // read it and updated in place: a key that is set again keeps its line, a new key goes after the
 // last entry of its section, a new section goes at the end, and every other byte of the text
@@ -30,6 +37,10 @@ class IniDocument {
     void Set(std::string_view section, std::string_view key, std::string_view value);
 
     bool HasSection(std::string_view section) const;
+
+    // Every key that Get finds, in the order of the text (the first of two equal sections or
+    // keys, as Get reads them).
+    std::vector<IniEntry> Entries() const;
 
     // The whole text again.
     std::string Serialize() const;

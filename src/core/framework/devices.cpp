@@ -96,7 +96,30 @@ void TDevices::ReadNameBack(const config::ConfigurationFile& file) {
     Name = file.ReadString(config::kDevicesSection, "Name", "-1");
 }
 
+std::vector<config::IniEntry> TDevices::OwnedKeys() {
+    config::ConfigurationFile keys("");
+    keys_only_ = &keys;
+    try {
+        SaveConfig();
+    } catch (...) {
+        keys_only_ = nullptr;
+        throw;
+    }
+    keys_only_ = nullptr;
+    return keys.Document().Entries();
+}
+
 std::int32_t TDevices::SaveWith(const std::function<void(config::ConfigurationFile&)>& write_keys) {
+    if (keys_only_ != nullptr) {
+        try {
+            keys_only_->WriteString(config::kDevicesSection, "Name", Name);
+            keys_only_->WriteString(config::kDevicesSection, "Type", ClassName());
+            write_keys(*keys_only_);
+        } catch (const std::invalid_argument&) {
+            // A name the file cannot hold is the save's refusal to make, not this listing's.
+        }
+        return 0;
+    }
     config::FileError error;
     auto file = SaveAsNewFile ? std::optional(config::ConfigurationFile::Replacing(FileName))
                               : config::ConfigurationFile::Open(FileName, &error);

@@ -79,6 +79,10 @@ class TDevices : public TDevicesAbstract {
     virtual std::int32_t ProgramDevice(ProgressDisplay& progress, std::uint16_t port_number);
 
     bool HasFile() const { return FileName != kNoFileName; }
+
+    // The keys a save of this model writes ("DEVICES" Name and Type among them), as they would
+    // be written now, without touching any file: what the model owns in its files.
+    std::vector<config::IniEntry> OwnedKeys();
     const DeviceContext& Context() const { return context_; }
 
   protected:
@@ -109,6 +113,8 @@ class TDevices : public TDevicesAbstract {
 
   private:
     DeviceContext context_;
+    // Set while OwnedKeys collects what a save writes.
+    config::ConfigurationFile* keys_only_ = nullptr;
 };
 
 }  // namespace vertanum

@@ -143,3 +143,19 @@ TEST(IniDocument, ThousandsOfNewKeysBeforeThousandsOfTrailingLinesLandInOrder) {
     EXPECT_EQ(doc.Serialize(), "[DEVICES]\nType=TFrastovenA\n[MEMORY]\n$0000=2\n" + added +
                                    std::string(20000, '\n') + "[Other]\nmine=keep\n");
 }
+
+TEST(IniDocument, ListsEveryKeyItReadsInTheOrderOfTheText) {
+    auto doc = IniDocument::Parse(
+        "[Memory]\r\n$0000=1\r\n; $0009=9\r\n$0000=2\r\n  $00ff = \"42\" \r\nstray\r\n"
+        "[DEVICES]\r\nType=TKRV\r\n[memory]\r\n$0001=3\r\n");
+    doc.Set("DEVICES", "Name", "KRV");
+    doc.Set("Extra", "Note", "x");
+    std::vector<std::string> listed;
+    for (const auto& entry : doc.Entries()) {
+        listed.push_back(entry.section + "/" + entry.key + "=" + entry.value);
+    }
+    // The first of two equal keys or sections only, as Get reads them; keys set since included.
+    EXPECT_EQ(listed,
+              (std::vector<std::string>{"Memory/$0000=1", "Memory/$00ff=42", "DEVICES/Type=TKRV",
+                                        "DEVICES/Name=KRV", "Extra/Note=x"}));
+}
