@@ -86,38 +86,6 @@ std::vector<std::string> Arguments::values(const std::string& option) const {
     return it == repeated_values_.end() ? std::vector<std::string>{} : it->second;
 }
 
-void AppendJsonString(std::string& out, const std::string& text) {
-    out += '"';
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    out += '"';
-}
-
 int UsageError(const std::string& text) {
     std::cerr << "vertanum-cli: " << TerminalText(text) << "\n";
     return kExitUsage;

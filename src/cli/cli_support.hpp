@@ -59,10 +59,6 @@ class Arguments {
     std::string error_;
 };
 
-// Appends `text` as a JSON string: quoted, with quotes, backslashes and control characters
-// escaped.
-void AppendJsonString(std::string& out, const std::string& text);
-
 // Prints a usage error and gives the usage exit code.
 int UsageError(const std::string& text);
 

@@ -8,6 +8,7 @@
 #include "config/configuration_file.hpp"
 #include "framework/document_diff.hpp"
 #include "framework/document_diff_text.hpp"
+#include "text/json_string.hpp"
 
 namespace vertanum::cli {
 
@@ -29,6 +30,8 @@ const char* const kDiffUsage =
     "вызов или ошибка (документы разных моделей, файл не прочитан, правка отклонена).\n";
 
 namespace {
+
+using text::AppendJsonString;
 
 constexpr const char* kUsage =
     "diff: нужно vertanum-cli diff A.qcf B.qcf [--json] [--set NAME=VALUE]…";
