@@ -16,6 +16,7 @@
 #include "hardware/clock.hpp"
 #include "hardware/device_series.hpp"
 #include "hardware/simulated_cable.hpp"
+#include "journal/programming_journal.hpp"
 #include "series/series_dialog.hpp"
 #include "startup/desktop_window.hpp"
 
@@ -128,7 +129,18 @@ class SeriesWindowTest : public QObject {
         };
         DesktopWindow window(box.services, options);
         window_seen = &window;
+        const auto journal_entries = [] {
+            std::string error;
+            const auto entries =
+                journal::ProgrammingJournal(journal::ProgrammingJournal::DefaultPath())
+                    .Read({}, &error);
+            return entries ? *entries : std::vector<journal::JournalEntry>{};
+        };
+        const std::size_t kept_before = journal_entries().size();
+        const QString document = box.dir.filePath("site.qcf");
         QCOMPARE(window.devOpen(16, kDorimen), 0);
+        // The document as if it had been saved there: the journal names it.
+        window.Registry().At(kDorimen)->FileName = document.toStdString();
         const QString address_before =
             QString::fromStdString(window.Editors().At(kDorimen)->Rows()->Find("Addr")->Value());
         window.MenuButtonEn();
@@ -139,8 +151,16 @@ class SeriesWindowTest : public QObject {
         for (int i = 0; i < 16; ++i) {
             if (i + 1 != static_cast<int>(kFaulty)) QCOMPARE(read_back[i], QString::number(i + 1));
         }
-        // Each run went through the window's own front end: one end sound per device written.
+        // Each run went through the window's own front end: one end sound per device written,
+        // and every device kept in the journal under the document.
         QCOMPARE(window.FrontEnd().sounds, 15);
+        const auto kept = journal_entries();
+        QCOMPARE(kept.size(), kept_before + 16);
+        for (std::size_t i = kept_before; i < kept.size(); ++i) {
+            QCOMPARE(QString::fromStdString(kept[i].document_path), document);
+            QCOMPARE(QString::fromStdString(kept[i].result),
+                     QString(i - kept_before + 1 == kFaulty ? "failure" : "success"));
+        }
         QCOMPARE(
             QString::fromStdString(window.Editors().At(kDorimen)->Rows()->Find("Addr")->Value()),
             address_before);

@@ -290,6 +290,8 @@ void DesktopWindow::ProgramSeries(int position, int port) {
     tools.port = static_cast<std::uint16_t>(port);
     tools.progress = &Progress();
     tools.messages = &messages_;
+    // Every device's run is kept in the journal under this document.
+    front_end_->SetJournalling(model->HasFile() ? model->FileName : std::string(), &messages_);
     tools.front_end = front_end_.get();
     SeriesDialog dialog(std::move(tools), this);
     if (options_.answer_series_dialog && options_.answer_series_dialog(dialog)) return;
@@ -331,8 +333,7 @@ void DesktopWindow::devProgramming(int position, int port) {
         if (grid) grid->setEnabled(true);
     });
     RunMessages run_messages(messages_, *model, stand_in, simulated);
-    // The time panel counts this run from zero while it goes. A run that can be stopped offers
-    // its stop here, for its length: StatusDisplay().OfferStop(...), withdrawn when it returns.
+    // The time panel counts this run from zero while it goes.
     front_end_->SetJournalling(model->HasFile() ? model->FileName : std::string(), &messages_);
     front_end_->BeginRun();
     const auto end_run = qScopeGuard([this] {
