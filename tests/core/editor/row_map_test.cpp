@@ -89,11 +89,30 @@ INSTANTIATE_TEST_SUITE_P(
                      b.place.mask = 0x11;
                      return std::vector<Node>{a, b};
                  }},
-        BadTable{"a shared bit declared with a row the map lacks", [] {
+        BadTable{"a shared bit declared with a row the map lacks",
+                 [] {
                      Node b = Check("B", "b", {0, 0});
                      b.same_bit_as = "C";
                      return std::vector<Node>{Check("A", "a", {0, 0}), b};
+                 }},
+        BadTable{"an edit showing again a row the map lacks",
+                 [] {
+                     Node a = Check("A", "a", {0, 0});
+                     a.shows_again = {"H"};
+                     return std::vector<Node>{a, Heading("H", "h", {Check("B", "b", {0, 1})})};
+                 }},
+        BadTable{"an edit fixing a row the map lacks", [] {
+                     Node a = Check("A", "a", {0, 0});
+                     a.fixes_while_checked = {{"B", "1"}, {"C", "0"}};
+                     return std::vector<Node>{a, Check("B", "b", {0, 1})};
                  }}));
+
+TEST(RowMap, RefusesRulesNamingARowItLacksWhenItIsMade) {
+    auto rows = [] { return std::vector<Node>{Heading("H", "h", {Check("A", "a", {0, 0})})}; };
+    EXPECT_NO_THROW(Map(rows(), kSizes, {"A"}));
+    EXPECT_THROW(Map(rows(), kSizes, {"A", "H"}), std::logic_error);
+    EXPECT_THROW(Map(rows(), kSizes, {"B"}), std::logic_error);
+}
 
 TEST(RowMap, AcceptsBitsItsTableDeclaresSharedAndCodesThatInterleave) {
     Node second = Check("B", "b", {0, 2});

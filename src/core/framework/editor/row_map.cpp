@@ -43,9 +43,30 @@ std::string Decode(const Node& node, const TDevices& model) {
     return node.IsHeading() ? std::string() : node.codec->decode(node, model);
 }
 
-Map::Map(std::vector<Node> top, MemorySizes memory) : top_(std::move(top)) {
+Map::Map(std::vector<Node> top, MemorySizes memory, const std::vector<std::string>& rule_rows)
+    : top_(std::move(top)) {
     for (const Node& node : top_) Index(node, memory);
     RefuseUndeclaredSharing();
+    RefuseRowsNamedButMissing(rule_rows);
+}
+
+void Map::RefuseRowsNamedButMissing(const std::vector<std::string>& rule_rows) const {
+    for (const Node* node : value_rows_) {
+        for (const std::string& name : node->shows_again) {
+            if (!ValueRow(name))
+                Refuse(*node, "it shows again " + name + ", which is no value row");
+        }
+        for (const FixedValue& fixed : node->fixes_while_checked) {
+            if (!ValueRow(fixed.name)) {
+                Refuse(*node, "it fixes " + fixed.name + ", which is no value row");
+            }
+        }
+    }
+    for (const std::string& name : rule_rows) {
+        if (!ValueRow(name)) {
+            throw std::logic_error("map rules: they name " + name + ", which is no value row");
+        }
+    }
 }
 
 void Map::RefuseUndeclaredSharing() const {
