@@ -267,5 +267,26 @@ TEST(RowMap, SharedCodecsStoreAndShowAsTheirEntriesSay) {
     EXPECT_EQ(model.FirmwareImage[7], 0);
 }
 
+TEST(RowMap, SpellsANameFromItsTemplate) {
+    struct Case {
+        const char* name_template;
+        std::initializer_list<int> numbers;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Razd{e}_1_{g}", {63, 8}, "Razd63_1_8"},
+        {"Rel2_p{n}", {1}, "Rel2_p1"},
+        {"Partition{u}_{p}", {45, 32}, "Partition45_32"},
+        {"MasterCode", {}, "MasterCode"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Spell(c.name_template, c.numbers), c.name);
+}
+
+TEST(RowMap, RefusesATemplateItsNumbersDoNotFill) {
+    EXPECT_THROW(Spell("Razd{e}_1_{g}", {63}), std::logic_error);
+    EXPECT_THROW(Spell("Rel2_p{n}", {1, 2}), std::logic_error);
+    EXPECT_THROW(Spell("Rel2_p{n", {1}), std::logic_error);
+}
+
 }  // namespace
 }  // namespace vertanum::rowmap

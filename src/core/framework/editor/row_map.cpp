@@ -216,4 +216,25 @@ std::string Numbered(std::string_view text, int number) {
     return std::string(text) + std::to_string(number);
 }
 
+std::string Spell(std::string_view name_template, std::initializer_list<int> numbers) {
+    auto fault = [&](const char* why) {
+        return std::logic_error("name template " + std::string(name_template) + ": " + why);
+    };
+    std::string name;
+    const int* next = numbers.begin();
+    for (std::size_t i = 0; i < name_template.size(); ++i) {
+        if (name_template[i] != '{') {
+            name += name_template[i];
+            continue;
+        }
+        const std::size_t close = name_template.find('}', i);
+        if (close == std::string_view::npos) throw fault("a number without its closing brace");
+        if (next == numbers.end()) throw fault("fewer numbers than places");
+        name += std::to_string(*next++);
+        i = close;
+    }
+    if (next != numbers.end()) throw fault("more numbers than places");
+    return name;
+}
+
 }  // namespace vertanum::rowmap

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -207,5 +208,9 @@ Node Fixed(std::string name, std::string caption, std::string item);
 Node WithReadOnly(Node heading, std::string_view child_name);
 // "Шлейф №7", "Type_sl2": a text followed by a number.
 std::string Numbered(std::string_view text, int number);
+// A Name spelled from its template, each "{…}" in turn taking the next of `numbers`
+// ("Razd{e}_1_{g}" with 63 and 8 is "Razd63_1_8"), so that the Name a row is found by is written
+// whole in its entry. Throws std::logic_error when the numbers do not fill the template exactly.
+std::string Spell(std::string_view name_template, std::initializer_list<int> numbers);
 
 }  // namespace vertanum::rowmap
