@@ -38,7 +38,8 @@ TEST(CliMap, GivesEachRowItsPlaceCodecItemsFlagsAndRules) {
          "TimeReadyFire_sl1\tШлейф №1\tpick\tflash\t0x0086\tдлина 1\tNumber\t1..60\t-\t-"},
         {"QV710P002", "NoParam\tНет редактируемых параметров\theading\t-\t-\t-\t-\t-\t-\t-"},
         {"Velkar",
-         "Naz_sl3\tШлейф №3\tpick\tflash\t0x2F26\tбит 2\tLoopPurpose\tОхранный | Пожарный\t-\t2"},
+         "Naz_sl3\tШлейф №3\tpick\tflash\t0x2F26\tбит 2\tBitUnlessFirst\tОхранный | "
+         "Пожарный\t-\t2"},
         {"Velkar",
          "Ipaddr\tАдрес в сети\tpick\tflash\t0x2F20\tдлина 1\tAddressOrAutonomous\t"
          "Автономный | 1..31\t-\t-"},

@@ -89,11 +89,30 @@ INSTANTIATE_TEST_SUITE_P(
                      b.place.mask = 0x11;
                      return std::vector<Node>{a, b};
                  }},
-        BadTable{"a shared bit declared with a row the map lacks", [] {
+        BadTable{"a shared bit declared with a row the map lacks",
+                 [] {
                      Node b = Check("B", "b", {0, 0});
                      b.same_bit_as = "C";
                      return std::vector<Node>{Check("A", "a", {0, 0}), b};
+                 }},
+        BadTable{"an edit showing again a row the map lacks",
+                 [] {
+                     Node a = Check("A", "a", {0, 0});
+                     a.shows_again = {"H"};
+                     return std::vector<Node>{a, Heading("H", "h", {Check("B", "b", {0, 1})})};
+                 }},
+        BadTable{"an edit fixing a row the map lacks", [] {
+                     Node a = Check("A", "a", {0, 0});
+                     a.fixes_while_checked = {{"B", "1"}, {"C", "0"}};
+                     return std::vector<Node>{a, Check("B", "b", {0, 1})};
                  }}));
+
+TEST(RowMap, RefusesRulesNamingARowItLacksWhenItIsMade) {
+    auto rows = [] { return std::vector<Node>{Heading("H", "h", {Check("A", "a", {0, 0})})}; };
+    EXPECT_NO_THROW(Map(rows(), kSizes, {"A"}));
+    EXPECT_THROW(Map(rows(), kSizes, {"A", "H"}), std::logic_error);
+    EXPECT_THROW(Map(rows(), kSizes, {"B"}), std::logic_error);
+}
 
 TEST(RowMap, AcceptsBitsItsTableDeclaresSharedAndCodesThatInterleave) {
     Node second = Check("B", "b", {0, 2});
@@ -246,6 +265,27 @@ TEST(RowMap, SharedCodecsStoreAndShowAsTheirEntriesSay) {
     EXPECT_EQ(model.FirmwareImage[7], 1);
     EXPECT_TRUE(byte_unless_first.codec->apply(byte_unless_first, "Нет", error, model));
     EXPECT_EQ(model.FirmwareImage[7], 0);
+}
+
+TEST(RowMap, SpellsANameFromItsTemplate) {
+    struct Case {
+        const char* name_template;
+        std::initializer_list<int> numbers;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Razd{e}_1_{g}", {63, 8}, "Razd63_1_8"},
+        {"Rel2_p{n}", {1}, "Rel2_p1"},
+        {"Partition{u}_{p}", {45, 32}, "Partition45_32"},
+        {"MasterCode", {}, "MasterCode"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Spell(c.name_template, c.numbers), c.name);
+}
+
+TEST(RowMap, RefusesATemplateItsNumbersDoNotFill) {
+    EXPECT_THROW(Spell("Razd{e}_1_{g}", {63}), std::logic_error);
+    EXPECT_THROW(Spell("Rel2_p{n}", {1, 2}), std::logic_error);
+    EXPECT_THROW(Spell("Rel2_p{n", {1}), std::logic_error);
 }
 
 }  // namespace

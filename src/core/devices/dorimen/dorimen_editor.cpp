@@ -2,6 +2,7 @@
 
 #include "devices/dorimen/dorimen.hpp"
 #include "devices/dorimen/dorimen_parameters.hpp"
+#include "devices/dorimen/dorimen_rules.hpp"
 #include "framework/editor/rule_sets.hpp"
 
 namespace vertanum {
@@ -21,6 +22,12 @@ const LoopTypeTable& LoopTypeCodes() {
                                       {69, "Тревожно-пожарный активный"}},
                                      0);
     return types;
+}
+
+// A row whose accepted change runs the rules again.
+Node ArmingRules(Node row) {
+    row.arms_rules = true;
+    return row;
 }
 
 Map MakeMap() {
@@ -43,12 +50,12 @@ Map MakeMap() {
     rows.push_back(Heading(
         "Parsl", kOutputsCaption,
         {
-            Heading(
-                "Naznout", kPurposesCaption,
-                {Value(rowmap::kBitItem, "Naznout1", "Выход №1", {0x78, 0},
-                       MakeItems({kOutputTaskedByEvents, "Внешняя сирена"})),
-                 Value(rowmap::kBitItem, "Naznout2", "Выход №2", {0x76, 0},
-                       MakeItems({kOutputTaskedByEvents, "Электромагнитный замок или задвижка"}))}),
+            Heading("Naznout", kPurposesCaption,
+                    {ArmingRules(Value(rowmap::kBitItem, "Naznout1", "Выход №1", {0x78, 0},
+                                       MakeItems({kOutputTaskedByEvents, "Внешняя сирена"}))),
+                     ArmingRules(Value(rowmap::kBitItem, "Naznout2", "Выход №2", {0x76, 0},
+                                       MakeItems({kOutputTaskedByEvents,
+                                                  "Электромагнитный замок или задвижка"})))}),
             Check("Out1Notif", "Вкл. вых.1 по сигналу общее оповещение", {kOptionByte, 0}),
             Group(kInitialStates, {1, 2, 3, 4}),
             Group(kSwitchOnDelays, {1, 2, 3, 4}),
@@ -74,7 +81,7 @@ Map MakeMap() {
                        MakeItems({"Электромагнитный замок", "Электромагнитная задвижка"})),
                  Value(rowmap::kNumberOneForZero, "Dlitzam", "Длительность отпирания замка (сек.)",
                        {0x80}, Numbers1To255()),
-                 Check("OpenLockFire", "Открыть замок при пожаре", {0x76, 1})}));
+                 ArmingRules(Check("OpenLockFire", "Открыть замок при пожаре", {0x76, 1}))}));
 
     rows.push_back(Heading("Reader", "Считыватель",
                            {Value(rowmap::kBitItem, "Typereader", "Тип считывателя", {0x84, 0},
@@ -84,13 +91,7 @@ Map MakeMap() {
                          {0x94, 0}, MakeItems({"Обычный", "Режим День/Ночь"})));
     rows.push_back(Value(rowmap::kBitItem, "Porter", "Функция \"Привратник\"", {0x96, 0},
                          MakeItems({"Запрещена", "Разрешена"})));
-    return Map(std::move(rows), kMemory);
-}
-
-// The rows whose accepted change runs the rules again.
-bool RulesDependOn(const std::string& name) {
-    return name == "Type_sl1" || name == "Type_sl2" || name == "Naznout1" || name == "Naznout2" ||
-           name == "OpenLockFire";
+    return Map(std::move(rows), kMemory, DorimenRuleRows());
 }
 
 }  // namespace
@@ -110,12 +111,9 @@ void TInsDorimenDevices::BuildRows(RowModel& rows, TDevices& model, ProgressDisp
 
 void TInsDorimenDevices::ApplyValue(const std::string& row_name, const std::string& text,
                                     std::string& error_text, TDevices& model) {
-    const Node* stored = ParameterMap().Apply(row_name, text, error_text, model);
-    if (stored && RuleSetArmedBy(*stored) != 0) ArmDependencyTimer(kDorimenRuleSet);
-}
-
-int TInsDorimenDevices::RuleSetArmedBy(const Node& row) const {
-    return RulesDependOn(row.name) ? kDorimenRuleSet : 0;
+    if (const Node* stored = ParameterMap().Apply(row_name, text, error_text, model)) {
+        FollowEntry(*stored, text, model);
+    }
 }
 
 int TInsDorimenDevices::RuleSetAfterBuild() const {

@@ -17,7 +17,6 @@ class TInsDorimenDevices : public TInsDevices {
     static const dorimen::Map& ParameterMap();
 
     const rowmap::Map* Table() const override { return &ParameterMap(); }
-    int RuleSetArmedBy(const rowmap::Node& row) const override;
 
   protected:
     void BuildRows(RowModel& rows, TDevices& model, ProgressDisplay& progress) override;

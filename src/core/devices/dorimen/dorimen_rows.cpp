@@ -65,6 +65,10 @@ Node Group(const ValueGroup& group, std::initializer_list<int> numbers) {
     return heading;
 }
 
+std::string EventRowName(const EventGroup& group, int output, int loop) {
+    return rowmap::Numbered(group.stem, output) + rowmap::Numbered("_sl", loop);
+}
+
 Node Events(const EventGroup& group, std::initializer_list<int> outputs,
             std::initializer_list<int> loops) {
     Node heading = Heading(group.stem, group.caption);
@@ -73,7 +77,7 @@ Node Events(const EventGroup& group, std::initializer_list<int> outputs,
         Node per_output = Heading(output, rowmap::Numbered("Выход №", n));
         for (const int m : loops) {
             per_output.children.push_back(
-                Check(output + rowmap::Numbered("_sl", m), rowmap::Numbered("Шлейф №", m),
+                Check(EventRowName(group, n, m), rowmap::Numbered("Шлейф №", m),
                       {group.bytes.at(static_cast<std::size_t>(n - 1)), group.first_bit + m - 1}));
         }
         heading.children.push_back(std::move(per_output));
@@ -90,6 +94,8 @@ Node LoopTypes(const LoopTypeTable& types, std::initializer_list<int> loops) {
         row.table = rowmap::TableRef::Of(types);
         row.number = g;
         row.drop_down_lines = 8;
+        // The general panel's rules follow a loop's type.
+        row.arms_rules = true;
         heading.children.push_back(std::move(row));
     }
     return heading;

@@ -84,6 +84,9 @@ struct EventGroup {
     int first_bit;
 };
 
+// The Name of the row of output `output` on loop `loop`.
+std::string EventRowName(const EventGroup& group, int output, int loop);
+
 Node Events(const EventGroup& group, std::initializer_list<int> outputs,
             std::initializer_list<int> loops);
 

@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "devices/dorimen/dorimen_parameters.hpp"
 #include "framework/editor/row_model.hpp"
 
 namespace vertanum {
 namespace {
 
+using namespace dorimen;
+
 // A row that applies is switched on; one that does not is switched off (shown as a heading,
-// without a value). A row the open map lacks is left alone.
+// without a value). The map is checked to have every row the rules name when it is made.
 void SwitchRow(RowModel& rows, const std::string& name, bool on) {
     if (Row* row = rows.Find(name)) row->SetCategory(!on);
 }
@@ -25,18 +28,32 @@ std::string ValueOf(const RowModel& rows, const std::string& name) {
 // the output's own event rows otherwise.
 struct OutputPurpose {
     int output;
-    const char* purpose;  // the text of "Naznout" + output that gives the output its purpose
+    const char* purpose;  // the text of its purpose row that gives the output its purpose
     std::vector<std::string> purpose_rows;
 };
 
+std::string PurposeRow(int output) {
+    return rowmap::Numbered("Naznout", output);
+}
+
+std::string LoopTypeRow(int loop) {
+    return rowmap::Numbered("Type_sl", loop);
+}
+
+constexpr int kLoops[] = {1, 2};
+
 // The rows that program output n on events.
 std::vector<std::string> EventRows(int output) {
-    const std::string n = std::to_string(output);
-    return {"Nachsost" + n,         "Zadvkl" + n,           "Dlitvkl" + n,
-            "Dlpause" + n,          "Actposh" + n + "_sl1", "Actposh" + n + "_sl2",
-            "Actneis" + n + "_sl1", "Actneis" + n + "_sl2", "Acttrv" + n + "_sl1",
-            "Acttrv" + n + "_sl2",  "Actohr" + n + "_sl1",  "Actohr" + n + "_sl2",
-            "Acttamper" + n};
+    std::vector<std::string> rows;
+    for (const ValueGroup* group :
+         {&kInitialStates, &kSwitchOnDelays, &kSwitchOnDurations, &kPulsePauses}) {
+        rows.push_back(rowmap::Numbered(group->stem, output));
+    }
+    for (const EventGroup* group : {&kFireEvents, &kFaultEvents, &kAlarmEvents, &kArmedEvents}) {
+        for (const int loop : kLoops) rows.push_back(EventRowName(*group, output, loop));
+    }
+    rows.push_back(rowmap::Numbered(kTamperEvents.stem, output));
+    return rows;
 }
 
 const OutputPurpose kOutputPurposes[] = {
@@ -48,8 +65,13 @@ enum Switch { On, Off, Keep };
 
 // The rows of loop g that its type switches, in the columns of kLoopTypeRules; the fire detector
 // reset time is one row for both loops.
-const char* const kLoopRowStems[] = {"Zadvh_sl",         "Zadpos_sl",     "Replay_sl",
-                                     "TimeReadyFire_sl", "TimeResetFire", "Tamper_sensor"};
+constexpr const char* kFireResetTime = "TimeResetFire";
+const char* const kLoopRowStems[] = {kEntryDelays.stem,    kArmingDelays.stem, kReplay.stem,
+                                     kFireReadyTimes.stem, kFireResetTime,     kTamperSensors.stem};
+
+std::string LoopRow(const std::string& stem, int loop) {
+    return stem == kFireResetTime ? stem : rowmap::Numbered(stem, loop);
+}
 
 struct LoopTypeRule {
     const char* type;
@@ -71,14 +93,12 @@ const LoopTypeRule kLoopTypeRules[] = {
 // clang-format on
 
 void ApplyLoopType(RowModel& rows, int loop) {
-    const std::string type = ValueOf(rows, "Type_sl" + std::to_string(loop));
+    const std::string type = ValueOf(rows, LoopTypeRow(loop));
     for (const LoopTypeRule& rule : kLoopTypeRules) {
         if (type != rule.type) continue;
         for (std::size_t i = 0; i < rule.rows.size(); ++i) {
             if (rule.rows[i] == Keep) continue;
-            const std::string stem = kLoopRowStems[i];
-            const std::string name = stem == "TimeResetFire" ? stem : stem + std::to_string(loop);
-            SwitchRow(rows, name, rule.rows[i] == On);
+            SwitchRow(rows, LoopRow(kLoopRowStems[i], loop), rule.rows[i] == On);
         }
         return;
     }
@@ -89,18 +109,32 @@ void ApplyLoopType(RowModel& rows, int loop) {
 
 void RunDorimenRules(RowModel& rows) {
     for (const OutputPurpose& output : kOutputPurposes) {
-        const bool has_purpose =
-            ValueOf(rows, "Naznout" + std::to_string(output.output)) == output.purpose;
+        const bool has_purpose = ValueOf(rows, PurposeRow(output.output)) == output.purpose;
         for (const auto& name : output.purpose_rows) SwitchRow(rows, name, has_purpose);
         for (const auto& name : EventRows(output.output)) SwitchRow(rows, name, !has_purpose);
         rows.CommitInPlaceEditor();
     }
 
-    SwitchRow(rows, "TimeResetFire", false);
-    for (const int loop : {1, 2}) {
+    SwitchRow(rows, kFireResetTime, false);
+    for (const int loop : kLoops) {
         ApplyLoopType(rows, loop);
         rows.CommitInPlaceEditor();
     }
+}
+
+std::vector<std::string> DorimenRuleRows() {
+    std::vector<std::string> names;
+    for (const OutputPurpose& output : kOutputPurposes) {
+        names.push_back(PurposeRow(output.output));
+        names.insert(names.end(), output.purpose_rows.begin(), output.purpose_rows.end());
+        const std::vector<std::string> events = EventRows(output.output);
+        names.insert(names.end(), events.begin(), events.end());
+    }
+    for (const int loop : kLoops) {
+        names.push_back(LoopTypeRow(loop));
+        for (const char* stem : kLoopRowStems) names.push_back(LoopRow(stem, loop));
+    }
+    return names;
 }
 
 }  // namespace vertanum

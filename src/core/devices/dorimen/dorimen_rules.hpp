@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace vertanum {
 
 class RowModel;
@@ -9,5 +12,8 @@ class RowModel;
 // otherwise); each loop shows the rows its type uses, and the reset time of fire detectors
 // applies while a loop has an active fire type. Switches rows off and on; changes no value.
 void RunDorimenRules(RowModel& rows);
+
+// Every row the rules read or switch, so that the map they run on is checked to have each.
+std::vector<std::string> DorimenRuleRows();
 
 }  // namespace vertanum

@@ -163,11 +163,11 @@ Node CodeRow(const rowmap::Codec& codec, std::string name, std::string caption, 
 
 // The partitions a user may enter: bit p - 1 of the user's four bytes, low byte first.
 Node UserRows(int user) {
-    Node heading = Heading(Numbered("Users", user), Numbered("Пользователь", user));
+    Node heading = Heading(rowmap::Spell("Users{u}", {user}), Numbered("Пользователь", user));
     const std::size_t set = kUserSets + 4 * static_cast<std::size_t>(user - 1);
     for (int p = 1; p <= TInsKRVDevices::kPartitions; ++p) {
         heading.children.push_back(
-            rowmap::Check(Numbered("Partition", user) + Numbered("_", p), Numbered("Раздел", p),
+            rowmap::Check(rowmap::Spell("Partition{u}_{p}", {user, p}), Numbered("Раздел", p),
                           InEeprom(set + static_cast<std::size_t>(p - 1) / 8, (p - 1) % 8)));
     }
     heading.steps_after_children = 1;
@@ -181,7 +181,7 @@ Map MakeMap() {
 
     Node partitions = rowmap::ProgressHeading("Partition", "Разделы");
     for (int n = 1; n <= TInsKRVDevices::kPartitions; ++n) {
-        Node code = CodeRow(kAccessCodeCodec, Numbered("AccessCode", n),
+        Node code = CodeRow(kAccessCodeCodec, rowmap::Spell("AccessCode{n}", {n}),
                             Numbered("Код доступа к разделу №", n), AccessCodePlace(n));
         code.number = n;
         partitions.children.push_back(rowmap::Advancing(std::move(code), 1));

@@ -109,6 +109,10 @@ Node NetworkMode() {
     Node row = Value(kNetworkMembership, kModeJob, "Режим работы", {kNetworkMode, kMemberBit},
                      TwoTexts(kAutonomous, kNetworkMember));
     row.steps = 1;
+    row.arms_rules = true;
+    // The rules show an autonomous panel as the master whatever its bit says; in or out of the
+    // network, the role row shows the bit again.
+    row.shows_again = {kTypeSegment};
     return row;
 }
 
@@ -116,6 +120,7 @@ Node SegmentRole() {
     Node row = Value(kSegmentRole, kTypeSegment, "Тип прибора в сегменте",
                      {kNetworkMode, kMasterBit}, TwoTexts(kSlave, kMaster));
     row.steps = 1;
+    row.arms_rules = true;
     return row;
 }
 

@@ -8,12 +8,12 @@
 namespace vertanum::velkar {
 
 // The editors of the Velkar family: each shows and stores the rows of its map. Besides the bytes
-// a row's codec stores, an accepted edit of a loop's purpose or of the network mode arms the
-// map's rules, and the special mode of an output stores and locks the settings it fixes.
+// a row's codec stores, an accepted edit does what the row's entry says: a loop's purpose or the
+// network mode arms the map's rules, and the special mode of an output stores and locks the
+// settings it fixes.
 class TInsVelkarFamilyDevices : public TInsDevices {
   public:
     const Map* Table() const final { return &map_; }
-    int RuleSetArmedBy(const Node& row) const final;
 
   protected:
     TInsVelkarFamilyDevices(std::string name, const Map& map, int rule_set)
@@ -25,10 +25,6 @@ class TInsVelkarFamilyDevices : public TInsDevices {
     int RuleSetAfterBuild() const override { return rule_set_; }
 
   private:
-    // Stores the settings the special mode `mode` fixes and locks their rows while it is on; the
-    // lock lives only in the rows, so a rebuilt editor leaves them free.
-    void FixSpecialModeSettings(const Node& mode, const std::string& text, TDevices& model);
-
     const Map& map_;
     int rule_set_;
 };

@@ -62,11 +62,13 @@ Node LoopsHeading(int steps, std::vector<Node> groups) {
 }
 
 Node LoopPurposes(int loops, int steps) {
-    return EachLoop("Purposes_an_train", "Назначение шлейфов", loops, steps,
-                    [](int n, std::string caption) {
-                        return Value(kLoopPurpose, Numbered(kPurposeStem, n), std::move(caption),
-                                     {kLoopPurposes, n - 1}, TwoTexts(kSecurityLoop, kFire));
-                    });
+    return EachLoop(
+        "Purposes_an_train", "Назначение шлейфов", loops, steps, [](int n, std::string caption) {
+            Node row = Value(kBitUnlessFirst, Numbered(kPurposeStem, n), std::move(caption),
+                             {kLoopPurposes, n - 1}, TwoTexts(kSecurityLoop, kFire));
+            row.arms_rules = true;
+            return row;
+        });
 }
 
 Node DetectorTypes(int loops, int steps) {

@@ -136,19 +136,6 @@ Node PerOutput(const Codec& codec, std::string name, const char* caption, const 
 
 }  // namespace
 
-// "Русский ПЦН" makes its output active at start, reacting to any disarming by switching off.
-const FixedSetting kFixedBySpecialMode[3] = {
-    {kInitialStateStem, kActive},
-    {kReactsToDisarmingStem, kChecked},
-    {kDisarmingReactionStem, kSwitchOff},
-};
-
-const Codec kSpecialModeCheck{.name = "SpecialModeCheck",
-                              .kind = RowKind::Check,
-                              .decode = rowmap::kCheckBit.decode,
-                              .apply = rowmap::kCheckBit.apply,
-                              .on_bit = true};
-
 Node OutputsHeading(std::vector<Node> children) {
     return Heading("Adjusting_the_executive_output", "Настройка исполнительных выходов",
                    std::move(children));
@@ -185,10 +172,14 @@ Node DisarmingReactions() {
 Node SpecialMode(const char* caption, const char* row_caption) {
     // Only К4 has one.
     constexpr int output = 4;
-    Node row = Value(kSpecialModeCheck, Numbered("Sp_rely", output), row_caption,
+    Node row = Value(rowmap::kCheckBit, Numbered("Sp_rely", output), row_caption,
                      {kSpecialMode, output - 1});
-    row.number = output;
     row.steps = 1;
+    // "Русский ПЦН" makes its output active at start, reacting to any disarming by switching off;
+    // the editor stores and locks these while the mode is on.
+    row.fixes_while_checked = {{Numbered(kInitialStateStem, output), kActive},
+                               {Numbered(kReactsToDisarmingStem, output), kChecked},
+                               {Numbered(kDisarmingReactionStem, output), kSwitchOff}};
     return Heading("Special_mode", caption, {std::move(row)});
 }
 

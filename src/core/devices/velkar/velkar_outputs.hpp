@@ -17,17 +17,6 @@ inline constexpr const char* kInitialStateStem = "Nachrel";
 inline constexpr const char* kReactsToDisarmingStem = "Snit_rel";
 inline constexpr const char* kDisarmingReactionStem = "Snrel";
 
-// The rows the special mode of an output fixes: Name stem (+ output) and the text it takes.
-struct FixedSetting {
-    const char* stem;
-    const char* text;
-};
-extern const FixedSetting kFixedBySpecialMode[3];
-
-// The special mode of output `number`: a check row on its bit. Switched on, it fixes the settings
-// above; the editor stores and locks them.
-extern const Codec kSpecialModeCheck;
-
 // The category "Настройка исполнительных выходов" at the top level, holding `children`.
 Node OutputsHeading(std::vector<Node> children = {});
 

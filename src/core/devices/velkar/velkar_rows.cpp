@@ -15,9 +15,4 @@ std::vector<unsigned> PlacesOf(const Map& map) {
     return {places.begin(), places.end()};
 }
 
-const Codec kLoopPurpose{.name = "LoopPurpose",
-                         .kind = RowKind::Pick,
-                         .decode = rowmap::DecodeBitItem,
-                         .apply = rowmap::ApplyBitUnlessFirst,
-                         .on_bit = true};
 }  // namespace vertanum::velkar

@@ -37,8 +37,6 @@ using rowmap::kBitUnlessFirst;
 using rowmap::kByteUnlessFirst;
 using rowmap::kItemOrNumberAtByte;
 using rowmap::kTrimmedNumber;
-// The same as kBitUnlessFirst for a loop's purpose, whose edit the rules follow.
-extern const Codec kLoopPurpose;
 // The codecs of one piece (loops, outputs, architecture, sound) are declared beside its table.
 
 using rowmap::ByteAt;

@@ -6,6 +6,8 @@
 
 #include "framework/conversion_error.hpp"
 #include "framework/editor/dependency_timer.hpp"
+#include "framework/editor/row_map.hpp"
+#include "framework/editor/standard_codecs.hpp"
 
 namespace vertanum {
 namespace {
@@ -160,6 +162,28 @@ void TInsDevices::CloseEditor() {
 
 void TInsDevices::ArmDependencyTimer(int rule_set) {
     if (timer_) timer_->Arm(rule_set);
+}
+
+int TInsDevices::RuleSetArmedBy(const rowmap::Node& row) const {
+    return row.arms_rules ? RuleSetAfterBuild() : 0;
+}
+
+void TInsDevices::FollowEntry(const rowmap::Node& row, const std::string& text, TDevices& model) {
+    const bool checked = text == rowmap::kChecked;
+    for (const rowmap::FixedValue& fixed : row.fixes_while_checked) {
+        const rowmap::Node* node = Table() ? Table()->ValueRow(fixed.name) : nullptr;
+        if (!node) continue;
+        if (checked) {
+            std::string ignored;
+            node->codec->apply(*node, fixed.text, ignored, model);
+        }
+        Row* shown = Rows() ? Rows()->Find(fixed.name) : nullptr;
+        if (!shown) continue;
+        if (checked) shown->SetValue(rowmap::Decode(*node, model));
+        shown->SetReadOnly(checked);
+    }
+    for (const std::string& name : row.shows_again) ShowAgainAfterEdit(name);
+    if (const int rule_set = RuleSetArmedBy(row); rule_set != 0) ArmDependencyTimer(rule_set);
 }
 
 }  // namespace vertanum

@@ -90,8 +90,8 @@ class TInsDevices {
     // The map's table, every row as data; nullptr for an editor without one.
     virtual const rowmap::Map* Table() const { return nullptr; }
 
-    // The rule set an accepted edit of `row` arms; 0 when it arms none.
-    virtual int RuleSetArmedBy(const rowmap::Node&) const { return 0; }
+    // The rule set an accepted edit of `row` arms, as its entry says; 0 when it arms none.
+    int RuleSetArmedBy(const rowmap::Node& row) const;
 
     // The dependency timer that the rules of this map are armed on (the main window's).
     void AttachTimer(DependencyTimer* timer) { timer_ = timer; }
@@ -111,6 +111,12 @@ class TInsDevices {
 
     // Arms the dependency timer with a rule-set number (nothing without a timer).
     void ArmDependencyTimer(int rule_set);
+
+    // After the map stored `text` in `row`: what the row's entry says its edit sets off. The rows
+    // it fixes take their text and are locked while it is checked (the lock lives only in the
+    // rows, so a rebuilt editor leaves them free), the rows it names show their stored value
+    // again, and its rules are armed.
+    void FollowEntry(const rowmap::Node& row, const std::string& text, TDevices& model);
 
   private:
     // Reads the rows again from the images; shows the value of every row for which `show` says

@@ -43,9 +43,30 @@ std::string Decode(const Node& node, const TDevices& model) {
     return node.IsHeading() ? std::string() : node.codec->decode(node, model);
 }
 
-Map::Map(std::vector<Node> top, MemorySizes memory) : top_(std::move(top)) {
+Map::Map(std::vector<Node> top, MemorySizes memory, const std::vector<std::string>& rule_rows)
+    : top_(std::move(top)) {
     for (const Node& node : top_) Index(node, memory);
     RefuseUndeclaredSharing();
+    RefuseRowsNamedButMissing(rule_rows);
+}
+
+void Map::RefuseRowsNamedButMissing(const std::vector<std::string>& rule_rows) const {
+    for (const Node* node : value_rows_) {
+        for (const std::string& name : node->shows_again) {
+            if (!ValueRow(name))
+                Refuse(*node, "it shows again " + name + ", which is no value row");
+        }
+        for (const FixedValue& fixed : node->fixes_while_checked) {
+            if (!ValueRow(fixed.name)) {
+                Refuse(*node, "it fixes " + fixed.name + ", which is no value row");
+            }
+        }
+    }
+    for (const std::string& name : rule_rows) {
+        if (!ValueRow(name)) {
+            throw std::logic_error("map rules: they name " + name + ", which is no value row");
+        }
+    }
 }
 
 void Map::RefuseUndeclaredSharing() const {
@@ -193,6 +214,27 @@ Node WithReadOnly(Node heading, std::string_view child_name) {
 
 std::string Numbered(std::string_view text, int number) {
     return std::string(text) + std::to_string(number);
+}
+
+std::string Spell(std::string_view name_template, std::initializer_list<int> numbers) {
+    auto fault = [&](const char* why) {
+        return std::logic_error("name template " + std::string(name_template) + ": " + why);
+    };
+    std::string name;
+    const int* next = numbers.begin();
+    for (std::size_t i = 0; i < name_template.size(); ++i) {
+        if (name_template[i] != '{') {
+            name += name_template[i];
+            continue;
+        }
+        const std::size_t close = name_template.find('}', i);
+        if (close == std::string_view::npos) throw fault("a number without its closing brace");
+        if (next == numbers.end()) throw fault("fewer numbers than places");
+        name += std::to_string(*next++);
+        i = close;
+    }
+    if (next != numbers.end()) throw fault("more numbers than places");
+    return name;
 }
 
 }  // namespace vertanum::rowmap

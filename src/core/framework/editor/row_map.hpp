@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,12 @@
 namespace vertanum::rowmap {
 
 struct Node;
+
+// A row another row fixes: its Name and the text it takes.
+struct FixedValue {
+    std::string name;
+    std::string text;
+};
 
 // The two memories a model keeps.
 enum class Memory { Program, Eeprom };
@@ -94,6 +101,13 @@ struct Node {
     // shown in two places). Any other overlap of two rows is a fault of the table.
     std::string same_bit_as;
 
+    // What an accepted edit of the row sets off besides storing it: the map's rules run again,
+    // these rows show their stored value again (one whose shown value a rule set), and while the
+    // row is checked these rows take their text and are locked.
+    bool arms_rules = false;
+    std::vector<std::string> shows_again;
+    std::vector<FixedValue> fixes_while_checked;
+
     int drop_down_lines = 5;
     bool list_only = true;  // pick rows: only the items may be entered
     int max_length = 0;     // text rows and editable pick rows; 0 for no limit
@@ -129,10 +143,11 @@ struct MemorySizes {
 class Map {
   public:
     // Checks the table: every value row has a decode and an apply, no two value rows share a
-    // Name, every place lies inside its memory, and no two value rows share a bit unless one
-    // names the other as `same_bit_as`. Throws std::logic_error naming the first fault, so a
-    // wrong table fails the first test that makes it.
-    Map(std::vector<Node> top, MemorySizes memory);
+    // Name, every place lies inside its memory, no two value rows share a bit unless one names
+    // the other as `same_bit_as`, and every row an entry or the map's rules (`rule_rows`) name
+    // is a value row. Throws std::logic_error naming the first fault, so a wrong table fails the
+    // first test that makes it.
+    Map(std::vector<Node> top, MemorySizes memory, const std::vector<std::string>& rule_rows = {});
     // The index points into the rows: a map stays where it was made.
     Map(const Map&) = delete;
     Map& operator=(const Map&) = delete;
@@ -156,6 +171,7 @@ class Map {
   private:
     void Index(const Node& node, MemorySizes memory);
     void RefuseUndeclaredSharing() const;
+    void RefuseRowsNamedButMissing(const std::vector<std::string>& rule_rows) const;
 
     std::vector<Node> top_;
     std::vector<const Node*> value_rows_;
@@ -192,5 +208,9 @@ Node Fixed(std::string name, std::string caption, std::string item);
 Node WithReadOnly(Node heading, std::string_view child_name);
 // "Шлейф №7", "Type_sl2": a text followed by a number.
 std::string Numbered(std::string_view text, int number);
+// A Name spelled from its template, each "{…}" in turn taking the next of `numbers`
+// ("Razd{e}_1_{g}" with 63 and 8 is "Razd63_1_8"), so that the Name a row is found by is written
+// whole in its entry. Throws std::logic_error when the numbers do not fill the template exactly.
+std::string Spell(std::string_view name_template, std::initializer_list<int> numbers);
 
 }  // namespace vertanum::rowmap
