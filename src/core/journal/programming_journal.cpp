@@ -300,7 +300,7 @@ ProgrammingJournal::ProgrammingJournal(std::string path, std::chrono::millisecon
     : path_(std::move(path)), wait_(wait) {}
 
 std::string ProgrammingJournal::DefaultPath() {
-    // A relative XDG_DATA_HOME is to be ignored, as the base directory specification says.
+    // A relative XDG_DATA_HOME is to be ignored, as the XDG base directory rules have it.
     const char* data = std::getenv("XDG_DATA_HOME");
     const std::string base =
         data && data[0] == '/' ? std::string(data) : HomeFolder() + "/.local/share";
